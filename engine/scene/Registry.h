@@ -1,0 +1,199 @@
+// The behaviour registry: every behaviour type that scene data may name is
+// registered here once, with its settable fields and the operations that
+// buttons and animation events may call. The scene-data loader uses it to build
+// objects and to report what is wrong, with file, object path and field.
+//
+// A behaviour declares its fields once:
+//     static void DescribeFields(eng::Fields<PanelAnim>& f) {
+//         f.Field("animDuration", &PanelAnim::animDuration, 0.5f);
+//         f.Op("PlayInAnim", &PanelAnim::PlayInAnim);
+//     }
+// and game/register.cpp registers it: registry.Register<PanelAnim>("PanelAnim").
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/Values.h"
+
+namespace eng {
+
+class SceneObject;
+class World;
+class SceneBuilder;
+
+// Where a value is being read, for messages and for resolving references.
+class LoadContext {
+public:
+    World& world;
+    SceneBuilder& builder;
+    std::string file;
+    SceneObject* self = nullptr;  // the object that carries the field
+    std::string field;            // "PanelAnim.animDuration"
+    // Reports "file: /object/path: field: what".
+    void Error(const std::string& what) const;
+    std::string Where() const;
+    // Resolves an object path once the whole tree is built; `assign` returns an
+    // error text or empty.
+    void DeferPath(const std::string& path, std::function<std::string(SceneObject*)> assign) const;
+    // Loads and checks a template file.
+    bool LoadTemplate(const std::string& file, Template& out) const;
+};
+
+// Value readers for every kind of field. Each returns an error text, empty on success.
+std::string ReadValue(const nlohmann::json& j, int& out, const LoadContext&);
+std::string ReadValue(const nlohmann::json& j, float& out, const LoadContext&);
+std::string ReadValue(const nlohmann::json& j, bool& out, const LoadContext&);
+std::string ReadValue(const nlohmann::json& j, std::string& out, const LoadContext&);
+std::string ReadValue(const nlohmann::json& j, Vec2& out, const LoadContext&);
+std::string ReadValue(const nlohmann::json& j, Vec3& out, const LoadContext&);
+std::string ReadValue(const nlohmann::json& j, Color& out, const LoadContext&);
+std::string ReadValue(const nlohmann::json& j, Picture& out, const LoadContext&);
+std::string ReadValue(const nlohmann::json& j, AudioClip& out, const LoadContext&);
+std::string ReadValue(const nlohmann::json& j, Curve& out, const LoadContext&);
+std::string ReadValue(const nlohmann::json& j, Template& out, const LoadContext&);
+std::string ReadValue(const nlohmann::json& j, Binding& out, const LoadContext&);
+std::string ReadValue(const nlohmann::json& j, Ref<SceneObject>& out, const LoadContext&);
+std::string ReadBehaviourRef(const nlohmann::json& j, const LoadContext& ctx,
+                             std::function<std::string(SceneObject*)> assign);
+
+template <class T>
+    requires std::is_base_of_v<Behaviour, T>
+std::string ReadValue(const nlohmann::json& j, Ref<T>& out, const LoadContext& ctx) {
+    Ref<T>* target = &out;
+    return ReadBehaviourRef(j, ctx, [target](SceneObject* o) -> std::string {
+        T* t = o ? o->template Get<T>() : nullptr;
+        if (o && !t) return "object " + o->Path() + " has no such behaviour";
+        target->Set(t);
+        return {};
+    });
+}
+
+template <class E>
+    requires std::is_enum_v<E>
+std::string ReadValue(const nlohmann::json& j, E& out, const LoadContext& ctx) {
+    int v = 0;
+    std::string err = ReadValue(j, v, ctx);
+    if (err.empty()) out = E(v);
+    return err;
+}
+
+template <class T>
+std::string ReadValue(const nlohmann::json& j, std::vector<T>& out, const LoadContext& ctx) {
+    if (!j.is_array()) return "expected a list";
+    out.clear();
+    out.reserve(j.size());  // references into the list stay valid while it is filled
+    for (size_t i = 0; i < j.size(); ++i) {
+        out.emplace_back();
+        std::string err = ReadValue(j[i], out.back(), ctx);
+        if (!err.empty()) return "[" + std::to_string(i) + "]: " + err;
+    }
+    return {};
+}
+
+using FieldSetter = std::function<std::string(Behaviour&, const nlohmann::json&, const LoadContext&)>;
+
+struct TypeInfo {
+    std::string name;
+    std::function<std::unique_ptr<Behaviour>()> factory;
+    std::map<std::string, FieldSetter> fields;
+    std::map<std::string, OpFn> ops;
+    std::vector<std::function<void(Behaviour&)>> defaults;
+};
+
+template <class T>
+class Fields {
+public:
+    explicit Fields(TypeInfo& info) : info_(info) {}
+
+    template <class M, class C>
+        requires std::is_base_of_v<C, T>
+    Fields& Field(const char* name, M C::*member) {
+        info_.fields[name] = [member](Behaviour& b, const nlohmann::json& j, const LoadContext& ctx) {
+            return ReadValue(j, static_cast<T&>(b).*member, ctx);
+        };
+        return *this;
+    }
+    template <class M, class C, class D>
+        requires std::is_base_of_v<C, T>
+    Fields& Field(const char* name, M C::*member, D def) {
+        Field(name, member);
+        info_.defaults.push_back([member, def](Behaviour& b) { static_cast<T&>(b).*member = M(def); });
+        return *this;
+    }
+    // Spelled-out aliases, for readability where the type matters.
+    template <class... A> Fields& Float(A&&... a) { return Field(std::forward<A>(a)...); }
+    template <class... A> Fields& Int(A&&... a) { return Field(std::forward<A>(a)...); }
+    template <class... A> Fields& Bool(A&&... a) { return Field(std::forward<A>(a)...); }
+    template <class... A> Fields& String(A&&... a) { return Field(std::forward<A>(a)...); }
+
+    // Operations callable from buttons and animation events.
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    Fields& Op(const char* name, void (C::*fn)()) {
+        info_.ops[name] = [fn](Behaviour& b, const OpArg&) { (static_cast<T&>(b).*fn)(); };
+        return *this;
+    }
+    template <class C, class A>
+        requires std::is_base_of_v<C, T>
+    Fields& Op(const char* name, void (C::*fn)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        info_.ops[name] = [fn](Behaviour& b, const OpArg& arg) {
+            (static_cast<T&>(b).*fn)(ArgAs<Arg>(arg));
+        };
+        return *this;
+    }
+
+    template <class Arg>
+    static Arg ArgAs(const OpArg& a) {
+        if constexpr (std::is_same_v<Arg, std::string>) {
+            if (auto* s = std::get_if<std::string>(&a)) return *s;
+            return {};
+        } else {
+            if (auto* i = std::get_if<int>(&a)) return Arg(*i);
+            if (auto* f = std::get_if<float>(&a)) return Arg(*f);
+            if (auto* b = std::get_if<bool>(&a)) return Arg(*b);
+            return Arg{};
+        }
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+template <class T>
+concept HasDescribeFields = requires(Fields<T>& f) { T::DescribeFields(f); };
+
+class BehaviourRegistry {
+public:
+    template <class T>
+    void Register(const std::string& name) {
+        TypeInfo& info = types_[name];
+        info.name = name;
+        info.factory = [] { return std::unique_ptr<Behaviour>(new T()); };
+        if constexpr (HasDescribeFields<T>) {
+            Fields<T> f(info);
+            T::DescribeFields(f);
+        }
+    }
+    const TypeInfo* Find(const std::string& name) const;
+    // A new behaviour of the named type with its defaults applied, or null.
+    std::unique_ptr<Behaviour> Create(const std::string& name) const;
+    // The operation `op` of behaviour `b`'s type, or null.
+    const OpFn* FindOp(const Behaviour& b, const std::string& op) const;
+    std::vector<std::string> Names() const;
+
+private:
+    std::map<std::string, TypeInfo> types_;
+};
+
+}  // namespace eng

@@ -1,0 +1,286 @@
+#include "engine/scene/SceneBuilder.h"
+
+#include <set>
+
+#include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+
+namespace eng {
+
+using nlohmann::json;
+
+namespace {
+constexpr int kMaxDepth = 64;  // object nesting in one file
+
+std::string Join(const std::string& file, const std::string& path, const std::string& field, const std::string& what) {
+    std::string s = file + ": " + path;
+    if (!field.empty()) s += ": " + field;
+    return s + ": " + what;
+}
+
+bool ReadVec2(const json& j, Vec2& out) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+}
+
+// Anchor shorthands: where in the parent the rectangle is anchored.
+bool AnchorPreset(const std::string& name, Vec2& min, Vec2& max) {
+    static const std::map<std::string, std::pair<Vec2, Vec2>> presets = {
+        {"center", {{.5f, .5f}, {.5f, .5f}}},  {"stretch", {{0, 0}, {1, 1}}},
+        {"top", {{.5f, 1}, {.5f, 1}}},         {"bottom", {{.5f, 0}, {.5f, 0}}},
+        {"left", {{0, .5f}, {0, .5f}}},        {"right", {{1, .5f}, {1, .5f}}},
+        {"topLeft", {{0, 1}, {0, 1}}},         {"topRight", {{1, 1}, {1, 1}}},
+        {"bottomLeft", {{0, 0}, {0, 0}}},      {"bottomRight", {{1, 0}, {1, 0}}},
+        {"stretchTop", {{0, 1}, {1, 1}}},      {"stretchBottom", {{0, 0}, {1, 0}}},
+    };
+    auto it = presets.find(name);
+    if (it == presets.end()) return false;
+    min = it->second.first;
+    max = it->second.second;
+    return true;
+}
+}  // namespace
+
+SceneBuilder::SceneBuilder(World& world, std::string file, int templateDepth)
+    : world_(world), file_(std::move(file)), templateDepth_(templateDepth) {}
+
+std::vector<std::unique_ptr<SceneObject>> SceneBuilder::BuildScene(const json& data) {
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    if (!data.is_object() || !data.contains("objects") || !data["objects"].is_array()) {
+        AddError(file_ + ": the scene must be an object with a list \"objects\"");
+        return roots;
+    }
+    for (const auto& [key, _] : data.items())
+        if (key != "objects" && key != "comment") AddError(file_ + ": unknown key \"" + key + "\"");
+    doc_ = std::make_shared<const json>(data);
+    for (const auto& def : (*doc_)["objects"]) {
+        auto obj = BuildObject(def, nullptr, doc_);
+        if (obj) roots.push_back(std::move(obj));
+    }
+    return roots;
+}
+
+std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const json& def, SceneObject* parent,
+                                                       std::shared_ptr<const json> doc) {
+    if (!doc) {
+        doc_ = std::make_shared<const json>(def);
+        return BuildObject(*doc_, parent, doc_);
+    }
+    std::string parentPath = parent ? parent->Path() : "";
+    int depth = 0;
+    for (SceneObject* p = parent; p; p = p->parent()) ++depth;
+    if (!def.is_object()) {
+        AddError(Join(file_, parentPath + "/?", "", "an object definition must be a JSON object"));
+        return nullptr;
+    }
+    if (depth > kMaxDepth) {
+        AddError(Join(file_, parentPath, "", "objects nested too deep"));
+        return nullptr;
+    }
+    std::unique_ptr<SceneObject> obj(new SceneObject());
+    obj->world_ = &world_;
+    obj->parent_ = parent;
+    obj->definition_ = std::shared_ptr<const json>(doc, &def);  // shares the parsed document
+    if (!def.contains("name") || !def["name"].is_string() || def["name"].get<std::string>().empty()) {
+        AddError(Join(file_, parentPath + "/?", "name", "every object needs a non-empty name"));
+        obj->name = "?";
+    } else {
+        obj->name = def["name"].get<std::string>();
+        if (obj->name.find('/') != std::string::npos)
+            AddError(Join(file_, parentPath + "/" + obj->name, "name", "a name cannot contain '/'"));
+    }
+    ReadObjectFields(*obj, def);
+    if (def.contains("children")) {
+        const json& children = def["children"];
+        if (!children.is_array()) {
+            AddError(Join(file_, obj->Path(), "children", "expected a list"));
+        } else {
+            for (const auto& c : children) {
+                auto child = BuildObject(c, obj.get(), doc);
+                if (child) obj->children_.push_back(std::move(child));
+            }
+        }
+    }
+    if (def.contains("behaviours")) {
+        const json& bs = def["behaviours"];
+        if (!bs.is_array()) AddError(Join(file_, obj->Path(), "behaviours", "expected a list"));
+        else
+            for (size_t i = 0; i < bs.size(); ++i) ReadBehaviour(*obj, bs[i], i);
+    }
+    return obj;
+}
+
+void SceneBuilder::ReadObjectFields(SceneObject& obj, const json& def) {
+    static const std::set<std::string> known = {"name",  "tag",      "layer", "active",   "position",
+                                                "rotation", "scale", "rect",  "children", "behaviours",
+                                                "dontDestroyOnLoad", "comment"};
+    std::string path = obj.Path();
+    auto err = [&](const std::string& field, const std::string& what) { AddError(Join(file_, path, field, what)); };
+    for (const auto& [key, value] : def.items()) {
+        if (!known.count(key)) {
+            err(key, "unknown key");
+            continue;
+        }
+        if (key == "tag") {
+            if (value.is_string()) obj.tag = value.get<std::string>();
+            else err(key, "expected a string");
+        } else if (key == "layer") {
+            if (value.is_number_integer() && value.get<int>() >= 0 && value.get<int>() < 32) obj.layer = value.get<int>();
+            else err(key, "expected a whole number from 0 to 31");
+        } else if (key == "active") {
+            if (value.is_boolean()) obj.active_ = value.get<bool>();
+            else err(key, "expected true or false");
+        } else if (key == "dontDestroyOnLoad") {
+            if (value.is_boolean()) obj.dontDestroyOnLoad_ = value.get<bool>();
+            else err(key, "expected true or false");
+        } else if (key == "position") {
+            if (value.is_array() && (value.size() == 2 || value.size() == 3) && value[0].is_number() &&
+                value[1].is_number() && (value.size() == 2 || value[2].is_number()))
+                obj.localPosition = {value[0].get<float>(), value[1].get<float>(),
+                                     value.size() == 3 ? value[2].get<float>() : 0.0f};
+            else err(key, "expected [x, y] or [x, y, z]");
+        } else if (key == "rotation") {
+            if (value.is_number()) obj.localRotation = value.get<float>();
+            else err(key, "expected a number of degrees");
+        } else if (key == "scale") {
+            Vec2 s;
+            if (value.is_number()) obj.localScale = {value.get<float>(), value.get<float>()};
+            else if (ReadVec2(value, s)) obj.localScale = s;
+            else err(key, "expected a number or [x, y]");
+        } else if (key == "rect") {
+            if (!value.is_object()) {
+                err(key, "expected an object");
+                continue;
+            }
+            RectPlacement r;
+            for (const auto& [rk, rv] : value.items()) {
+                bool ok = true;
+                if (rk == "anchor") ok = rv.is_string() && AnchorPreset(rv.get<std::string>(), r.anchorMin, r.anchorMax);
+                else if (rk == "anchorMin") ok = ReadVec2(rv, r.anchorMin);
+                else if (rk == "anchorMax") ok = ReadVec2(rv, r.anchorMax);
+                else if (rk == "pivot") ok = ReadVec2(rv, r.pivot);
+                else if (rk == "pos") ok = ReadVec2(rv, r.anchoredPosition);
+                else if (rk == "size") ok = ReadVec2(rv, r.sizeDelta);
+                else {
+                    err("rect." + rk, "unknown key");
+                    continue;
+                }
+                if (!ok) err("rect." + rk, rk == "anchor" ? "unknown anchor name" : "expected [x, y]");
+            }
+            obj.rect = r;
+        }
+    }
+}
+
+void SceneBuilder::ReadBehaviour(SceneObject& obj, const json& def, size_t index) {
+    std::string path = obj.Path();
+    std::string slot = "behaviours[" + std::to_string(index) + "]";
+    if (!def.is_object() || !def.contains("type") || !def["type"].is_string()) {
+        AddError(Join(file_, path, slot, "a behaviour needs a \"type\""));
+        return;
+    }
+    std::string type = def["type"].get<std::string>();
+    const TypeInfo* info = world_.registry.Find(type);
+    if (!info) {
+        AddError(Join(file_, path, type, "unknown behaviour type"));
+        return;
+    }
+    auto b = world_.registry.Create(type);
+    b->object_ = &obj;
+    LoadContext ctx{world_, *this, file_, &obj, type};
+    for (const auto& [key, value] : def.items()) {
+        if (key == "type" || key == "comment") continue;
+        if (key == "enabled") {
+            if (value.is_boolean()) b->enabled_ = value.get<bool>();
+            else AddError(Join(file_, path, type + ".enabled", "expected true or false"));
+            continue;
+        }
+        auto it = info->fields.find(key);
+        if (it == info->fields.end()) {
+            AddError(Join(file_, path, type + "." + key, "unknown field"));
+            continue;
+        }
+        ctx.field = type + "." + key;
+        std::string e = it->second(*b, value, ctx);
+        if (!e.empty()) AddError(Join(file_, path, ctx.field, e));
+    }
+    obj.behaviours_.push_back(std::move(b));
+}
+
+SceneObject* SceneBuilder::ResolvePath(const Deferred& d, SceneObject* root,
+                                       std::vector<std::unique_ptr<SceneObject>>* sceneRoots, std::string& error) {
+    const std::string& p = d.path;
+    SceneObject* self = d.self.Get();
+    if (p == ".") return self;
+    if (p.rfind("./", 0) == 0) {
+        SceneObject* o = self ? self->Find(p.substr(2)) : nullptr;
+        if (!o) error = "no object at " + p + " below " + (self ? self->Path() : "?");
+        return o;
+    }
+    if (p.rfind("~/", 0) == 0 || p == "~") {
+        SceneObject* top = self;
+        while (top && top->parent()) top = top->parent();
+        if (root) top = root;
+        SceneObject* o = p == "~" ? top : (top ? top->Find(p.substr(2)) : nullptr);
+        if (!o) error = "no object at " + p;
+        return o;
+    }
+    if (p.empty() || p[0] != '/') {
+        error = "an object path starts with '/', './' or '~/': " + p;
+        return nullptr;
+    }
+    // Absolute: the scene being built, else the live scene.
+    std::vector<SceneObject*> found;
+    std::vector<std::string> parts;
+    {
+        size_t start = 1;
+        while (start <= p.size()) {
+            size_t slash = p.find('/', start);
+            std::string part = p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            if (!part.empty()) parts.push_back(part);
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+    }
+    if (sceneRoots && !parts.empty()) {
+        std::function<void(SceneObject&, size_t)> walk = [&](SceneObject& o, size_t i) {
+            if (o.name != parts[i]) return;
+            if (i + 1 == parts.size()) {
+                found.push_back(&o);
+                return;
+            }
+            for (const auto& c : o.children()) walk(*c, i + 1);
+        };
+        for (auto& r : *sceneRoots) walk(*r, 0);
+    }
+    if (found.empty()) found = world_.FindAll(p);
+    if (found.empty()) {
+        error = "no object at " + p;
+        return nullptr;
+    }
+    if (found.size() > 1) {
+        error = "the path " + p + " names " + std::to_string(found.size()) + " objects; it must be unique";
+        return nullptr;
+    }
+    return found.front();
+}
+
+void SceneBuilder::ResolveDeferred(SceneObject* root, std::vector<std::unique_ptr<SceneObject>>* sceneRoots,
+                                   bool validateOnly) {
+    for (const auto& d : deferred_) {
+        if (validateOnly && !d.path.empty() && d.path[0] == '/') continue;
+        std::string error;
+        SceneObject* target = ResolvePath(d, root, sceneRoots, error);
+        if (!target) {
+            AddError(d.where + ": " + error);
+            continue;
+        }
+        std::string e = d.assign(target);
+        if (!e.empty()) AddError(d.where + ": " + e);
+    }
+    deferred_.clear();
+}
+
+}  // namespace eng

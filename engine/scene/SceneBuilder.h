@@ -1,0 +1,70 @@
+// Builds scene objects from scene data (JSON), for a whole scene or a template
+// copy. Objects are built detached from the live scene, every field is read and
+// checked, references are resolved once the whole tree exists, and every fault
+// is collected as "file: /object/path: field: what is wrong". The World attaches
+// the result only when there was no fault, so nothing half-built ever runs.
+//
+// Object paths in references: "/Root/Child" (the scene being built, else the
+// live scene; must name exactly one object), "./Child" (below the object that
+// carries the field), "." (that object), "~/Child" (below the root of what is
+// being built — how a template names its own parts).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Handle.h"
+#include "engine/scene/Values.h"
+
+namespace eng {
+
+class World;
+class SceneObject;
+
+class SceneBuilder {
+public:
+    SceneBuilder(World& world, std::string file, int templateDepth = 0);
+
+    // {"objects": [ ...object... ]}
+    std::vector<std::unique_ptr<SceneObject>> BuildScene(const nlohmann::json& data);
+    std::unique_ptr<SceneObject> BuildObject(const nlohmann::json& def, SceneObject* parent,
+                                             std::shared_ptr<const nlohmann::json> doc = nullptr);
+    // Resolves every deferred reference. `root` is a template copy's root; `sceneRoots`
+    // the roots of a scene being built. With `validateOnly`, absolute paths are not resolved.
+    void ResolveDeferred(SceneObject* root, std::vector<std::unique_ptr<SceneObject>>* sceneRoots = nullptr,
+                         bool validateOnly = false);
+
+    const std::vector<std::string>& errors() const { return errors_; }
+    void AddError(const std::string& e) { errors_.push_back(e); }
+    World& world() { return world_; }
+    const std::string& file() const { return file_; }
+    int templateDepth() const { return templateDepth_; }
+
+    struct Deferred {
+        Ref<SceneObject> self;
+        std::string where;  // "file: /path: field"
+        std::string path;
+        std::function<std::string(SceneObject*)> assign;
+    };
+    void Defer(Deferred d) { deferred_.push_back(std::move(d)); }
+
+private:
+    void ReadObjectFields(SceneObject& obj, const nlohmann::json& def);
+    void ReadBehaviour(SceneObject& obj, const nlohmann::json& def, size_t index);
+    SceneObject* ResolvePath(const Deferred& d, SceneObject* root,
+                             std::vector<std::unique_ptr<SceneObject>>* sceneRoots, std::string& error);
+
+    World& world_;
+    std::string file_;
+    int templateDepth_;
+    std::shared_ptr<const nlohmann::json> doc_;
+    std::vector<std::string> errors_;
+    std::vector<Deferred> deferred_;
+};
+
+}  // namespace eng
