@@ -1,0 +1,139 @@
+#include "game/workshop/WorkshopGameManager.h"
+
+#include "engine/scene/World.h"
+#include "engine/store/PrefsStore.h"
+#include "game/field/PlayerMove.h"
+
+namespace game {
+
+eng::Slot<WorkshopGameManager> WorkshopGameManager::instance;
+
+void WorkshopGameManager::DescribeFields(eng::Fields<WorkshopGameManager>& f) {
+    f.Field("player", &WorkshopGameManager::player);
+    f.Field("getStuffTip", &WorkshopGameManager::getStuffTip);
+    f.Field("stuffSprites", &WorkshopGameManager::stuffSprites);
+    f.Field("stuffImage", &WorkshopGameManager::stuffImage);
+    f.Field("prologuePanel", &WorkshopGameManager::prologuePanel);
+    f.Field("darkMask", &WorkshopGameManager::darkMask);
+    f.Field("fishLightMakeBtn", &WorkshopGameManager::fishLightMakeBtn);
+    f.Field("luBanMakeBtn", &WorkshopGameManager::luBanMakeBtn);
+    f.Field("aiCaoMakeBtn", &WorkshopGameManager::aiCaoMakeBtn);
+    f.Field("bamBooForestBtn", &WorkshopGameManager::bamBooForestBtn);
+    f.Field("wetlandBtn", &WorkshopGameManager::wetlandBtn);
+    f.Field("marketBtn", &WorkshopGameManager::marketBtn);
+    f.Field("grandPaNoteBtn", &WorkshopGameManager::grandPaNoteBtn);
+    f.Field("grandPaNoteBtnHighLight", &WorkshopGameManager::grandPaNoteBtnHighLight);
+    f.Field("bagBtn", &WorkshopGameManager::bagBtn);
+    f.Field("msgBtn", &WorkshopGameManager::msgBtn);
+    f.Field("msgBtnHighLight", &WorkshopGameManager::msgBtnHighLight);
+    f.Field("chouBeiHighLight", &WorkshopGameManager::chouBeiHighLight);
+    f.Field("girlDialoguePanel", &WorkshopGameManager::girlDialoguePanel);
+    f.Field("girlMsgText", &WorkshopGameManager::girlMsgText);
+    f.Field("girlNextDialogue_btn", &WorkshopGameManager::girlNextDialogue_btn);
+    f.Op("LubanStageStart", &WorkshopGameManager::LubanStageStart);
+    f.Op("AiCaoStageStart", &WorkshopGameManager::AiCaoStageStart);
+    f.Op("MarketStageStart", &WorkshopGameManager::MarketStageStart);
+    f.Op("CraftFinished", &WorkshopGameManager::CraftFinished);
+    f.Op("PlaceCanArrive", &WorkshopGameManager::PlaceCanArrive);
+}
+
+void WorkshopGameManager::OnCreate() {
+    // A second hub in the same scene removes itself.
+    if (instance.Get() && instance.Get() != this) {
+        world().Destroy(&object());
+        return;
+    }
+    instance.Set(this);
+    registered_ = true;
+}
+
+void WorkshopGameManager::OnStart() {
+    if (!registered_) return;
+    GameStageInit();
+    ProloguePanelActive();
+    GrandPaNoteBtnHighLightActive();
+    StuffCanMake();
+    PlaceCanArrive();
+}
+
+void WorkshopGameManager::GameStageInit() {
+    int stored = Prefs().GetInt(kGameStageKey, -1);
+    if (stored == -1) {
+        gameStage = GameStage::proglogue;
+        Prefs().SetInt(kGameStageKey, 0);
+    } else {
+        gameStage = GameStage(stored);
+    }
+    workshopGirlHelpDialogue = Prefs().GetInt("workshopGirlHelpDialogue");
+}
+
+void WorkshopGameManager::SetPlayerMovement(bool on) {
+    if (auto* p = player.Get())
+        if (auto* move = p->Get<PlayerMove>()) move->SetEnabled(on);
+}
+
+static void Show(const eng::Ref<eng::SceneObject>& o) {
+    if (auto* obj = o.Get()) obj->SetActive(true);
+}
+
+void WorkshopGameManager::ProloguePanelActive() {
+    if (gameStage != GameStage::proglogue) return;
+    Show(prologuePanel);
+    SetPlayerMovement(false);
+    Show(darkMask);
+}
+
+void WorkshopGameManager::GrandPaNoteBtnHighLightActive() {
+    if (gameStage != GameStage::proglogue) return;
+    Show(grandPaNoteBtnHighLight);
+    haveMsg = true;
+    Show(msgBtnHighLight);
+    Show(chouBeiHighLight);
+}
+
+// Shows each button whose threshold the stage has reached, if it is hidden.
+static void ShowFrom(const eng::Ref<eng::SceneObject>& button, GameStage stage, int threshold) {
+    auto* b = button.Get();
+    if (b && !b->activeSelf() && int(stage) >= threshold) b->SetActive(true);
+}
+
+void WorkshopGameManager::StuffCanMake() {
+    ShowFrom(fishLightMakeBtn, gameStage, 1);
+    ShowFrom(luBanMakeBtn, gameStage, 2);
+    ShowFrom(aiCaoMakeBtn, gameStage, 3);
+}
+
+void WorkshopGameManager::PlaceCanArrive() {
+    ShowFrom(bamBooForestBtn, gameStage, 1);
+    ShowFrom(wetlandBtn, gameStage, 3);
+    ShowFrom(marketBtn, gameStage, 4);
+}
+
+void WorkshopGameManager::OnTick() {
+    if (!registered_) return;
+    // In the order of the stage table: a button hidden by anything comes back.
+    StuffCanMake();
+    PlaceCanArrive();
+}
+
+void WorkshopGameManager::AnnounceVisit() {
+    SetPlayerMovement(false);
+    Show(darkMask);
+    Show(msgBtnHighLight);
+    haveMsg = true;
+}
+
+void WorkshopGameManager::LubanStageStart() { AnnounceVisit(); }
+void WorkshopGameManager::AiCaoStageStart() { AnnounceVisit(); }
+void WorkshopGameManager::MarketStageStart() { AnnounceVisit(); }
+
+void WorkshopGameManager::CraftFinished() {
+    switch (gameStage) {
+        case GameStage::fishLight: LubanStageStart(); break;
+        case GameStage::luBan: AiCaoStageStart(); break;
+        case GameStage::aiCao: MarketStageStart(); break;
+        default: Log().Info("a craft was finished at a stage that announces no visit"); break;
+    }
+}
+
+}  // namespace game
