@@ -23,6 +23,8 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Behaviour.h"
+// Behaviour references resolve through SceneObject::Get<T>() in a template below.
+#include "engine/scene/SceneObject.h"
 #include "engine/scene/Values.h"
 
 namespace eng {

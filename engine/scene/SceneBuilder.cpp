@@ -1,6 +1,8 @@
 #include "engine/scene/SceneBuilder.h"
 
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneObject.h"
@@ -69,6 +71,42 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const json& def, SceneObj
         return BuildObject(*doc_, parent, doc_);
     }
     std::string parentPath = parent ? parent->Path() : "";
+    if (def.is_object() && def.contains("include")) {
+        // An included file: its object, with this definition's keys laid over it.
+        const json& inc = def["include"];
+        if (!inc.is_string()) {
+            AddError(Join(file_, parentPath + "/?", "include", "expected a file name"));
+            return nullptr;
+        }
+        std::string incFile = inc.get<std::string>();
+        auto path = world_.FindAsset(incFile);
+        if (!path) {
+            AddError(Join(file_, parentPath + "/?", "include", "file not found: " + incFile));
+            return nullptr;
+        }
+        if (++includeDepth_ > 8) {
+            AddError(Join(file_, parentPath + "/?", "include", "includes nest too deep"));
+            return nullptr;
+        }
+        std::ifstream in(*path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        json merged = json::parse(ss.str(), nullptr, false);
+        if (merged.is_discarded() || !merged.is_object()) {
+            AddError(incFile + ": bad JSON syntax (included from " + file_ + ")");
+            --includeDepth_;
+            return nullptr;
+        }
+        for (const auto& [k, v] : def.items())
+            if (k != "include") merged[k] = v;
+        auto owned = std::make_shared<const json>(std::move(merged));
+        std::string outer = file_;
+        file_ = incFile;
+        auto obj = BuildObject(*owned, parent, owned);
+        file_ = outer;
+        --includeDepth_;
+        return obj;
+    }
     int depth = 0;
     for (SceneObject* p = parent; p; p = p->parent()) ++depth;
     if (!def.is_object()) {
@@ -115,7 +153,7 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const json& def, SceneObj
 void SceneBuilder::ReadObjectFields(SceneObject& obj, const json& def) {
     static const std::set<std::string> known = {"name",  "tag",      "layer", "active",   "position",
                                                 "rotation", "scale", "rect",  "children", "behaviours",
-                                                "dontDestroyOnLoad", "comment"};
+                                                "dontDestroyOnLoad", "comment", "include"};
     std::string path = obj.Path();
     auto err = [&](const std::string& field, const std::string& what) { AddError(Join(file_, path, field, what)); };
     for (const auto& [key, value] : def.items()) {

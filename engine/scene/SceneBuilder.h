@@ -8,6 +8,10 @@
 // live scene; must name exactly one object), "./Child" (below the object that
 // carries the field), "." (that object), "~/Child" (below the root of what is
 // being built — how a template names its own parts).
+//
+// An object may be {"include": "templates/X.json", ...}: the object of that
+// file is built in its place, with the other keys given here laid over it (a
+// panel kept in a file of its own and placed into a scene).
 #pragma once
 
 #include <functional>
@@ -62,6 +66,7 @@ private:
     World& world_;
     std::string file_;
     int templateDepth_;
+    int includeDepth_ = 0;
     std::shared_ptr<const nlohmann::json> doc_;
     std::vector<std::string> errors_;
     std::vector<Deferred> deferred_;
