@@ -2,14 +2,21 @@
 // World, registers the platform's and the game's behaviours, opens the first
 // scene and runs frames: in a window, or headless on the fixed 1/60 s clock,
 // either for a number of frames or driven by a script.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/scene/EngineBehaviours.h"
 #include "engine/scene/World.h"
 #include "engine/script/ScriptRunner.h"
+#include "engine/sdl/Presenter.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "game/register.h"
 
 namespace {
@@ -76,6 +83,26 @@ std::optional<Options> Parse(int argc, char** argv) {
     return o;
 }
 
+// The window's loop: real elapsed time per frame, events before each frame,
+// nothing drawn or ticked while the app is in the background.
+void RunWindow(eng::World& world, eng::Presenter& presenter, int frames) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    for (int i = 0; (frames < 0 || i < frames) && !world.quitRequested(); ++i) {
+        if (!presenter.PumpEvents()) break;
+        if (presenter.paused()) {
+            while (presenter.paused() && presenter.WaitWhilePaused()) {
+            }
+            last = Clock::now();  // the time away is not one long frame
+            if (world.quitRequested()) break;
+        }
+        auto now = Clock::now();
+        world.Frame(std::chrono::duration<float>(now - last).count());
+        last = now;
+        presenter.WaitForNextFrame();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,10 +117,35 @@ int main(int argc, char** argv) {
     wo.headless = opt.headless;
     wo.seed = opt.seedGiven ? opt.seed : (opt.headless ? 1 : uint64_t(std::random_device{}()));
     eng::World world(wo);
+    // Declared after the World so it goes first: it unhooks itself from it.
+    auto ui = eng::UiSystem::Install(world);
+    auto physics = eng::PhysicsSystem::Install(world);
+    auto anim = eng::AnimSystem::Install(world);
+    auto audio = eng::AudioDevice::Install(world);
     eng::RegisterEngineBehaviours(world.registry);
     game::RegisterBehaviours(world.registry);
 
-    auto frame = [&] { world.Frame(eng::Time::kHeadlessFrame); };
+    // Headless runs draw too (offscreen), so screenshots work; without a
+    // renderer they still play, only screenshots fail.
+    eng::PresenterOptions po;
+    po.headless = opt.headless;
+    std::string error;
+    std::unique_ptr<eng::Presenter> presenter = eng::Presenter::Create(world, po, error);
+    if (!presenter) {
+        if (!opt.headless) {
+            std::fprintf(stderr, "cannot open the window: %s\n", error.c_str());
+            return 1;
+        }
+        world.log.Warning("headless run without drawing: " + error);
+    }
+
+    auto frame = [&] {
+        // A script shown in a window keeps the fixed clock (runs stay repeatable)
+        // but keeps the window alive and paced.
+        if (presenter && !opt.headless) presenter->PumpEvents();
+        world.Frame(eng::Time::kHeadlessFrame);
+        if (presenter && !opt.headless) presenter->WaitForNextFrame();
+    };
 
     if (!opt.script.empty()) {
         // A script starts in the first scene unless its first command names another.
@@ -102,8 +154,12 @@ int main(int argc, char** argv) {
         return runner.Run(opt.script);
     }
     if (!world.LoadScene(opt.scene)) return 1;
-    int frames = opt.frames >= 0 ? opt.frames : (opt.headless ? 1 : 0);
-    for (int i = 0; i < frames && !world.quitRequested(); ++i) frame();
+    if (opt.headless) {
+        int frames = opt.frames >= 0 ? opt.frames : 1;
+        for (int i = 0; i < frames && !world.quitRequested(); ++i) frame();
+    } else {
+        RunWindow(world, *presenter, opt.frames);  // until closed, or --frames N
+    }
     if (!opt.screenshot.empty()) {
         if (!world.screenshot || !world.screenshot(opt.screenshot)) {
             std::fprintf(stderr, "could not save the screenshot %s\n", opt.screenshot.c_str());

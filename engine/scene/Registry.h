@@ -23,6 +23,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Behaviour.h"
+#include "engine/scene/SceneObject.h"
 // Behaviour references resolve through SceneObject::Get<T>() in a template below.
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Values.h"

@@ -293,7 +293,16 @@ SceneObject* SceneBuilder::ResolvePath(const Deferred& d, SceneObject* root,
         };
         for (auto& r : *sceneRoots) walk(*r, 0);
     }
-    if (found.empty()) found = world_.FindAll(p);
+    if (found.empty()) {
+        found = world_.FindAll(p);
+        // A scene being built replaces the live one: of the live objects, only those
+        // kept through scene loads are still there once it starts.
+        if (sceneRoots)
+            std::erase_if(found, [](SceneObject* o) {
+                while (o->parent()) o = o->parent();
+                return !o->dontDestroyOnLoad();
+            });
+    }
     if (found.empty()) {
         error = "no object at " + p;
         return nullptr;

@@ -5,7 +5,8 @@
 // the result only when there was no fault, so nothing half-built ever runs.
 //
 // Object paths in references: "/Root/Child" (the scene being built, else the
-// live scene; must name exactly one object), "./Child" (below the object that
+// live scene: for a copy any live object, for a scene only objects kept through
+// scene loads; must name exactly one object), "./Child" (below the object that
 // carries the field), "." (that object), "~/Child" (below the root of what is
 // being built — how a template names its own parts).
 //

@@ -13,8 +13,10 @@
 namespace eng {
 
 // More physics steps than this in one frame means the game fell behind; the
-// rest of the backlog is dropped rather than spiralling.
-static constexpr int kMaxPhysicsStepsPerFrame = 8;
+// rest of the backlog is dropped rather than spiralling. The frame time is
+// already capped, so the limit is what the longest frame at normal speed needs
+// (17 steps): physics time keeps pace with game time on a slow device.
+static constexpr int kMaxPhysicsStepsPerFrame = int(Time::kMaxFrame / Time::kFixedStep) + 2;
 
 World::World(WorldOptions options) : options_(std::move(options)), routines_(log) {
     if (options_.dataDir.empty()) options_.dataDir = DefaultDataDir();
@@ -140,10 +142,9 @@ void World::Destroy(SceneObject* obj) {
 
 void World::DontDestroyOnLoad(SceneObject* obj) {
     if (!obj) return;
-    if (obj->parent_) {
-        auto owned = Detach(obj);
-        Attach(std::move(owned), nullptr);
-    }
+    // Moving to the top goes through SetParent so that an object taken out from
+    // under a hidden parent gets its creation and enable events.
+    if (obj->parent_) SetParent(obj, nullptr);
     obj->dontDestroyOnLoad_ = true;
 }
 
@@ -386,6 +387,13 @@ void World::Frame(float realSeconds) {
     input.EndFrame();
     inFrame_ = false;
 
+    if (switchPending_) {
+        switchPending_ = false;
+        std::string name = std::move(pendingSwitchName_);
+        SwitchTo(name, std::move(pendingSwitch_));
+        pendingSwitch_.clear();
+    }
+
     if (load_ && load_->progress_ >= 0.9f && load_->allowSceneActivation && !load_->failed_) {
         auto load = load_;
         load_.reset();
@@ -438,6 +446,14 @@ bool World::LoadScene(const std::string& name) {
     if (!BuildScene(name, data, staged, errors)) {
         for (const auto& e : errors) log.Error(e);
         return false;
+    }
+    if (inFrame_) {
+        // Asked for during a frame (a button handler, a routine): the objects that
+        // frame is walking, the caller among them, must last until it is over.
+        pendingSwitchName_ = name;
+        pendingSwitch_ = std::move(staged);
+        switchPending_ = true;
+        return true;
     }
     SwitchTo(name, std::move(staged));
     return true;

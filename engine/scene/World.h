@@ -114,7 +114,9 @@ public:
     bool inFrame() const { return inFrame_; }
 
     // --- Scenes ---
-    // Loads assets/scenes/NAME.json and switches to it now (between frames).
+    // Loads assets/scenes/NAME.json and switches to it: now when called between
+    // frames, at the end of the frame when called during one. False (and the
+    // errors logged) when the scene cannot be built; nothing switches then.
     bool LoadScene(const std::string& name);
     // Starts loading in steps; the switch happens at the end of a frame once allowed.
     std::shared_ptr<SceneLoad> LoadSceneAsync(const std::string& name);
@@ -169,6 +171,10 @@ private:
     uint64_t treeVersion_ = 1, orderVersion_ = 0;
     std::vector<System*> systems_;
     std::shared_ptr<SceneLoad> load_;
+    // A LoadScene asked for during a frame, built and waiting for the frame's end.
+    std::vector<std::unique_ptr<SceneObject>> pendingSwitch_;
+    std::string pendingSwitchName_;
+    bool switchPending_ = false;
     std::string sceneName_;
     struct LoadedHandler {
         Ref<Behaviour> owner;

@@ -229,7 +229,8 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
     if (cmd == "wait") {
         // wait until active PATH [true|false] MAXSECONDS
         float maxS;
-        if (n < 5 || w[1] != "until" || w[2] != "active" || !ParseFloat(w.back(), maxS))
+        if (n < 5 || n > 6 || w[1] != "until" || w[2] != "active" || !ParseFloat(w.back(), maxS) || maxS < 0 ||
+            (n == 6 && w[4] != "true" && w[4] != "false"))
             return Usage("wait until active PATH [true|false] MAXSECONDS");
         bool want = n == 6 ? w[4] == "true" : true;
         int limit = int(std::ceil(maxS * 60.0f));
@@ -246,11 +247,12 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
         if (what == "active") {
             if (n != 4 || (w[3] != "true" && w[3] != "false")) return Usage("expect active PATH true|false");
             SceneObject* o = world_.Find(w[2]);
-            bool found = o && o->activeInHierarchy();
+            // A path that names nothing fails either way: a mistyped path must not
+            // pass as "not active" (`expect missing` checks that an object is gone).
+            if (!o) return "expect active " + w[2] + ": expected " + w[3] + ", found no such object";
+            bool found = o->activeInHierarchy();
             bool want = w[3] == "true";
-            if (found != want)
-                return "expect active " + w[2] + ": expected " + w[3] + ", found " +
-                       (o ? (found ? "true" : "false") : "no such object");
+            if (found != want) return "expect active " + w[2] + ": expected " + w[3] + ", found " + (found ? "true" : "false");
             return {};
         }
         if (what == "exists" || what == "missing") {

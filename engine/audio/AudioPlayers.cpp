@@ -1,0 +1,97 @@
+#include "engine/audio/AudioPlayers.h"
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/scene/World.h"
+
+namespace eng {
+
+// --- MusicPlayer ---
+
+AudioDevice* MusicPlayer::Device() const {
+    AudioDevice* d = AudioDevice::Of(world());
+    if (!d && !warned_) {
+        warned_ = true;
+        Log().Warning("audio: " + object().Path() + ": no audio device; the music player is silent");
+    }
+    return d;
+}
+
+void MusicPlayer::Play() {
+    if (clip.empty()) return;
+    if (AudioDevice* d = Device()) d->PlayMusic(clip, loop, volume, this);
+}
+
+void MusicPlayer::Stop() {
+    if (AudioDevice* d = AudioDevice::Of(world())) d->StopMusic(this);
+}
+
+void MusicPlayer::SetVolume(float v) {
+    volume = v;
+    if (AudioDevice* d = AudioDevice::Of(world())) d->SetMusicVolume(this, v);
+}
+
+bool MusicPlayer::isPlaying() const {
+    AudioDevice* d = AudioDevice::Of(world());
+    return d && d->MusicPlaying(this);
+}
+
+void MusicPlayer::OnEnable() {
+    if (playOnStart && !clip.empty()) Play();
+}
+
+void MusicPlayer::OnDisable() { Stop(); }
+
+void MusicPlayer::DescribeFields(Fields<MusicPlayer>& f) {
+    f.Field("clip", &MusicPlayer::clip);
+    f.Field("volume", &MusicPlayer::volume, 1.0f);
+    f.Field("loop", &MusicPlayer::loop, true);
+    f.Field("playOnStart", &MusicPlayer::playOnStart, true);
+    f.Op("Play", &MusicPlayer::Play);
+    f.Op("Stop", &MusicPlayer::Stop);
+    f.Op("SetVolume", &MusicPlayer::SetVolume);
+}
+
+// --- SfxPlayer ---
+
+AudioDevice* SfxPlayer::Device() const {
+    AudioDevice* d = AudioDevice::Of(world());
+    if (!d && !warned_) {
+        warned_ = true;
+        Log().Warning("audio: " + object().Path() + ": no audio device; the effects player is silent");
+    }
+    return d;
+}
+
+void SfxPlayer::PlayOneShot(const AudioClip& clip, float volumeScale) {
+    if (clip.empty()) return;
+    if (AudioDevice* d = Device()) d->PlayEffect(clip, volume * volumeScale, this);
+}
+
+void SfxPlayer::Stop() {
+    if (AudioDevice* d = AudioDevice::Of(world())) d->StopEffects(this);
+}
+
+void SfxPlayer::SetVolume(float v) {
+    volume = v;
+    if (AudioDevice* d = AudioDevice::Of(world())) d->SetEffectsVolume(this, v);
+}
+
+int SfxPlayer::playingCount() const {
+    AudioDevice* d = AudioDevice::Of(world());
+    return d ? d->EffectsPlaying(this) : 0;
+}
+
+void SfxPlayer::OnDisable() { Stop(); }
+
+void SfxPlayer::DescribeFields(Fields<SfxPlayer>& f) {
+    f.Field("volume", &SfxPlayer::volume, 1.0f);
+    f.Op("Stop", &SfxPlayer::Stop);
+    f.Op("SetVolume", &SfxPlayer::SetVolume);
+}
+
+void RegisterAudioBehaviours(BehaviourRegistry& registry) {
+    registry.Register<MusicPlayer>("MusicPlayer");
+    registry.Register<SfxPlayer>("SfxPlayer");
+}
+
+}  // namespace eng

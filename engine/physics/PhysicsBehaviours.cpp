@@ -1,0 +1,117 @@
+#include "engine/physics/PhysicsBehaviours.h"
+
+#include <box2d/box2d.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/scene/World.h"
+
+namespace eng {
+
+std::string ReadValue(const nlohmann::json& j, BodyType& out, const LoadContext&) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if (s == "dynamic") out = BodyType::Dynamic;
+        else if (s == "kinematic") out = BodyType::Kinematic;
+        else if (s == "static") out = BodyType::Static;
+        else return "unknown body type \"" + s + "\" (dynamic, kinematic or static)";
+        return {};
+    }
+    return "expected a body type: \"dynamic\", \"kinematic\" or \"static\"";
+}
+
+// --- Rigidbody2D ---
+
+Vec2 Rigidbody2D::velocity() const {
+    if (live_)
+        if (PhysicsSystem* s = PhysicsSystem::Of(world()))
+            if (b2Body* b = s->BodyOf(object()); b && b->GetType() != b2_staticBody) {
+                b2Vec2 v = b->GetLinearVelocity();
+                return {v.x, v.y};
+            }
+    return velocity_;
+}
+
+void Rigidbody2D::SetVelocity(Vec2 v) {
+    if (freezeX) v.x = 0;
+    if (freezeY) v.y = 0;
+    velocity_ = v;
+    if (!live_) return;
+    if (PhysicsSystem* s = PhysicsSystem::Of(world()))
+        if (b2Body* b = s->BodyOf(object())) {
+            b->SetLinearVelocity({v.x, v.y});
+            if (b->GetType() != b2_staticBody) b->SetAwake(true);
+        }
+}
+
+void Rigidbody2D::ApplySettings() {
+    if (!live_) return;
+    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->ApplySettings(*this);
+}
+
+bool Rigidbody2D::hasBody() const {
+    PhysicsSystem* s = live_ ? PhysicsSystem::Of(world()) : nullptr;
+    return s && s->BodyOf(object());
+}
+
+void Rigidbody2D::OnEnable() {
+    live_ = true;
+    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->BodyEnabled(*this);
+    else Log().Warning("physics: " + object().Path() + ": Rigidbody2D without a physics system does nothing");
+}
+
+void Rigidbody2D::OnDisable() {
+    live_ = false;
+    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->BodyDisabled(*this);
+}
+
+void Rigidbody2D::DescribeFields(Fields<Rigidbody2D>& f) {
+    f.Field("bodyType", &Rigidbody2D::bodyType, BodyType::Dynamic);
+    f.Field("gravityScale", &Rigidbody2D::gravityScale, 1.0f);
+    f.Field("freezeX", &Rigidbody2D::freezeX, false);
+    f.Field("freezeY", &Rigidbody2D::freezeY, false);
+    f.Field("freezeRotation", &Rigidbody2D::freezeRotation, false);
+    f.Field("mass", &Rigidbody2D::mass, 1.0f);
+    f.Field("linearDamping", &Rigidbody2D::linearDamping, 0.0f);
+}
+
+// --- Colliders ---
+
+void Collider2D::SetTrigger(bool trigger) {
+    isTrigger = trigger;
+    if (!live_) return;
+    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->SetTrigger(*this, trigger);
+}
+
+void Collider2D::OnEnable() {
+    live_ = true;
+    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->ColliderEnabled(*this);
+    else Log().Warning("physics: " + object().Path() + ": a collider without a physics system does nothing");
+}
+
+void Collider2D::OnDisable() {
+    live_ = false;
+    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->ColliderDisabled(*this);
+}
+
+void BoxCollider2D::DescribeFields(Fields<BoxCollider2D>& f) {
+    f.Field("size", &BoxCollider2D::size, Vec2{1, 1});
+    f.Field("offset", &BoxCollider2D::offset, Vec2{0, 0});
+    f.Field("isTrigger", &BoxCollider2D::isTrigger, false);
+    f.Field("friction", &BoxCollider2D::friction, 0.4f);
+}
+
+void CircleCollider2D::DescribeFields(Fields<CircleCollider2D>& f) {
+    f.Field("radius", &CircleCollider2D::radius, 0.5f);
+    f.Field("offset", &CircleCollider2D::offset, Vec2{0, 0});
+    f.Field("isTrigger", &CircleCollider2D::isTrigger, false);
+    f.Field("friction", &CircleCollider2D::friction, 0.4f);
+}
+
+void RegisterPhysicsBehaviours(BehaviourRegistry& registry) {
+    registry.Register<Rigidbody2D>("Rigidbody2D");
+    registry.Register<BoxCollider2D>("BoxCollider2D");
+    registry.Register<CircleCollider2D>("CircleCollider2D");
+}
+
+}  // namespace eng

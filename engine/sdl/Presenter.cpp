@@ -1,0 +1,388 @@
+#include "engine/sdl/Presenter.h"
+
+#include <algorithm>
+#include <thread>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+namespace eng {
+
+namespace {
+
+constexpr auto kFrameBudget = std::chrono::microseconds(16667);  // 60 fps
+// A vsync'd present that returns faster than this is not waiting for the
+// display (a virtual screen, a driver that ignores it): cap by sleeping.
+constexpr auto kVsyncTooFast = std::chrono::milliseconds(4);
+
+std::string RendererNameOf(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(r, &info) == 0 && info.name ? info.name : "unknown";
+}
+
+// Headless drawing goes through the same GL path as a phone where Mesa gives
+// one; the software renderer is the last resort.
+SDL_Renderer* CreateHeadlessRenderer(SDL_Window* w) {
+    for (const char* name : {"opengles2", "opengl", "software"}) {
+        int index = -1;
+        for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+            SDL_RendererInfo info;
+            if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::string(info.name) == name) index = i;
+        }
+        if (index < 0) continue;
+        if (SDL_Renderer* r = SDL_CreateRenderer(w, index, SDL_RENDERER_TARGETTEXTURE)) return r;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Key KeyFromSdl(int code) {
+    switch (code) {
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_a: return Key::A;
+        case SDLK_d: return Key::D;
+        case SDLK_w: return Key::W;
+        case SDLK_s: return Key::S;
+        case SDLK_e: return Key::E;
+        case SDLK_f: return Key::F;
+        case SDLK_q: return Key::Q;
+        case SDLK_r: return Key::R;
+        case SDLK_j: return Key::J;
+        case SDLK_k: return Key::K;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return Key::Escape;  // the phone's back button
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Return;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_F11: return Key::F11;
+        case SDLK_LALT: return Key::LAlt;
+        case SDLK_RALT: return Key::RAlt;
+        case SDLK_1:
+        case SDLK_KP_1: return Key::Num1;
+        case SDLK_2:
+        case SDLK_KP_2: return Key::Num2;
+        case SDLK_3:
+        case SDLK_KP_3: return Key::Num3;
+        default: return Key::None;
+    }
+}
+
+// --- Lifetime ---
+
+Presenter::Presenter(World& world, PresenterOptions options) : world_(world), options_(std::move(options)) {}
+
+std::unique_ptr<Presenter> Presenter::Create(World& world, PresenterOptions options, std::string& error) {
+    std::unique_ptr<Presenter> p(new Presenter(world, std::move(options)));
+    if (!p->Open(error)) return nullptr;
+    world.AddSystem(p.get());
+    Presenter* raw = p.get();
+    world.screenshot = [raw](const std::string& png) { return raw->SaveScreenshot(png); };
+    return p;
+}
+
+bool Presenter::Open(std::string& error) {
+    if (options_.headless) {
+        // Headless always means offscreen: it is the driver with GL renderers.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    }
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    // Touches come as finger events and the mouse as mouse events; neither is
+    // copied into the other, so one tap is one press.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("SDL video: ") + SDL_GetError();
+        return false;
+    }
+    videoInit_ = true;
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        error = std::string("SDL_ttf: ") + TTF_GetError();
+        return false;
+    }
+    ttfInit_ = true;
+    IMG_Init(IMG_INIT_PNG);
+    imgInit_ = true;
+
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    int w = options_.windowWidth, h = options_.windowHeight;
+    if (options_.headless) {
+        flags |= SDL_WINDOW_HIDDEN;
+        w = int(kCanvasWidth);
+        h = int(kCanvasHeight);
+    } else {
+        flags |= SDL_WINDOW_RESIZABLE;
+#if defined(__ANDROID__)
+        flags |= SDL_WINDOW_FULLSCREEN;
+#endif
+    }
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+        error = std::string("window: ") + SDL_GetError();
+        return false;
+    }
+    if (!options_.headless) SDL_SetWindowMinimumSize(window_, 480, 270);
+
+    if (options_.headless) {
+        renderer_ = CreateHeadlessRenderer(window_);
+    } else {
+        Uint32 rf = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+        if (options_.vsync) rf |= SDL_RENDERER_PRESENTVSYNC;
+        renderer_ = SDL_CreateRenderer(window_, -1, rf);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!renderer_) {
+        error = std::string("renderer: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) vsync_ = !options_.headless && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    rendererName_ = RendererNameOf(renderer_);
+
+    FontFace font = options_.font;
+    if (font.path.empty()) {
+        if (auto built = world_.FindAsset("fonts/jiangxin-sc.ttf")) font = {built->string(), 0};
+        else font = SystemChineseFace();
+    }
+    world_.log.Info("text font: " + font.path + (font.index ? " (face " + std::to_string(font.index) + ")" : ""));
+    painter_ = std::make_unique<Painter>(renderer_, world_, font);
+    if (!UpdateLayout()) {
+        error = std::string("canvas target: ") + SDL_GetError();
+        return false;
+    }
+    world_.log.Info("drawing with the " + rendererName_ + " renderer at " + std::to_string(targetW_) + "x" +
+                    std::to_string(targetH_) + (vsync_ ? ", vsync" : ""));
+    lastFrame_ = std::chrono::steady_clock::now();
+    return true;
+}
+
+Presenter::~Presenter() {
+    world_.RemoveSystem(this);
+    world_.screenshot = nullptr;
+    painter_.reset();  // its textures and fonts go before the renderer
+    if (target_) SDL_DestroyTexture(target_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (imgInit_) IMG_Quit();
+    if (ttfInit_) TTF_Quit();
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool Presenter::UpdateLayout() {
+    int ow = int(kCanvasWidth), oh = int(kCanvasHeight);
+    if (!options_.headless && SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) SDL_GetWindowSize(window_, &ow, &oh);
+    letterbox_ = options_.headless ? Letterbox::Fit(int(kCanvasWidth), int(kCanvasHeight)) : Letterbox::Fit(ow, oh);
+    if (target_ && targetW_ == letterbox_.width && targetH_ == letterbox_.height) return true;
+    if (target_) SDL_DestroyTexture(target_);
+    targetW_ = letterbox_.width;
+    targetH_ = letterbox_.height;
+    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, targetW_, targetH_);
+    if (!target_) return false;
+    // Drawn 1:1 into the letterbox, so no filtering is needed when copying it out.
+    SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
+    return true;
+}
+
+// --- Frame ---
+
+void Presenter::Draw() {
+    if (paused_ && !options_.headless) return;  // a backgrounded app must not draw
+    if (!UpdateLayout()) {
+        world_.log.Error(std::string("canvas target lost: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetRenderTarget(renderer_, target_);
+    painter_->DrawWorld(targetW_, targetH_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    if (options_.headless) {
+        SDL_RenderFlush(renderer_);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_Rect box{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
+        SDL_RenderCopy(renderer_, target_, nullptr, &box);
+        SDL_RenderPresent(renderer_);
+    }
+    painter_->EndFrame();
+    ++framesDrawn_;
+}
+
+void Presenter::WaitForNextFrame() {
+    using Clock = std::chrono::steady_clock;
+    auto now = Clock::now();
+    auto spent = now - lastFrame_;
+    if (vsync_) {
+        // Trust vsync until it is seen not to hold frames back.
+        fastFrames_ = spent < kVsyncTooFast ? fastFrames_ + 1 : 0;
+        if (fastFrames_ < 30) {
+            lastFrame_ = now;
+            return;
+        }
+        vsync_ = false;
+        world_.log.Info("vsync does not hold frames back here; capping at 60 fps by sleeping");
+    }
+    if (spent < kFrameBudget) std::this_thread::sleep_for(kFrameBudget - spent);
+    lastFrame_ = Clock::now();
+}
+
+bool Presenter::SaveScreenshot(const std::string& pngPath) {
+    if (framesDrawn_ == 0) Draw();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, targetW_, targetH_, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (!s) {
+        world_.log.Error(std::string("screenshot: ") + SDL_GetError());
+        return false;
+    }
+    // The target still holds the last frame: read it, not the window's back
+    // buffer, which presenting may have swapped away.
+    SDL_SetRenderTarget(renderer_, target_);
+    int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    bool ok = rc == 0 && IMG_SavePNG(s, pngPath.c_str()) == 0;
+    if (!ok) world_.log.Error("screenshot " + pngPath + " not saved: " + (rc ? SDL_GetError() : IMG_GetError()));
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+// --- Window ---
+
+void Presenter::ToggleFullscreen() {
+    if (options_.headless) return;
+    fullscreen_ = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        world_.log.Warning(std::string("fullscreen: ") + SDL_GetError());
+        fullscreen_ = !fullscreen_;
+    }
+}
+
+// --- Events ---
+
+bool Presenter::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    return !quit_;
+}
+
+bool Presenter::WaitWhilePaused(int maxMs) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, maxMs)) {
+        HandleEvent(e);
+        while (SDL_PollEvent(&e)) HandleEvent(e);
+    }
+    // The time spent away is not a frame: the next frame starts afresh.
+    lastFrame_ = std::chrono::steady_clock::now();
+    return !quit_;
+}
+
+Vec2 Presenter::WindowPointToCanvas(float x, float y) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    return letterbox_.WindowToCanvas({x, y}, ww, wh);
+}
+
+void Presenter::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused) ReleaseHeldInput();
+    world_.SendAppPause(paused);
+}
+
+void Presenter::SetFocused(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    if (!focused) ReleaseHeldInput();
+    world_.SendAppFocus(focused);
+}
+
+void Presenter::ReleaseHeldInput() {
+    // Keys and the pointer released while the window was away never send their
+    // up events: let go of them now, so nothing stays held.
+    for (int k = 1; k < int(Key::Count); ++k)
+        if (world_.input.GetKey(Key(k))) world_.input.KeyUp(Key(k));
+    if (world_.input.PointerHeld() || fingerDown_) world_.input.PointerUp(lastPointer_);
+    fingerDown_ = false;
+}
+
+void Presenter::HandleEvent(const SDL_Event& e) {
+    Input& in = world_.input;
+    switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            quit_ = true;
+            world_.Quit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocused(true); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: SetFocused(false); break;
+                case SDL_WINDOWEVENT_MINIMIZED: SetPaused(true); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: SetPaused(false); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateLayout(); break;
+                default: break;
+            }
+            break;
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) break;
+            SDL_Keycode code = e.key.keysym.sym;
+            bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+            if (code == SDLK_F11 || (alt && (code == SDLK_RETURN || code == SDLK_KP_ENTER))) {
+                ToggleFullscreen();
+                if (code != SDLK_F11) break;  // Alt+Enter is the window's, not the game's
+            }
+            if (Key k = KeyFromSdl(code); k != Key::None) in.KeyDown(k);
+            break;
+        }
+        case SDL_KEYUP:
+            if (Key k = KeyFromSdl(e.key.keysym.sym); k != Key::None && in.GetKey(k)) in.KeyUp(k);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+            lastPointer_ = WindowPointToCanvas(float(e.button.x), float(e.button.y));
+            in.PointerDown(lastPointer_);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+            lastPointer_ = WindowPointToCanvas(float(e.button.x), float(e.button.y));
+            in.PointerUp(lastPointer_);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || fingerDown_) break;
+            lastPointer_ = WindowPointToCanvas(float(e.motion.x), float(e.motion.y));
+            in.PointerMove(lastPointer_);
+            break;
+        case SDL_FINGERDOWN:
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || fingerDown_) break;  // only the first finger points
+            fingerDown_ = true;
+            fingerId_ = e.tfinger.fingerId;
+            lastPointer_ = letterbox_.NormalisedToCanvas({e.tfinger.x, e.tfinger.y});
+            in.PointerDown(lastPointer_);
+            break;
+        case SDL_FINGERMOTION:
+            if (!fingerDown_ || e.tfinger.fingerId != fingerId_) break;
+            lastPointer_ = letterbox_.NormalisedToCanvas({e.tfinger.x, e.tfinger.y});
+            in.PointerMove(lastPointer_);
+            break;
+        case SDL_FINGERUP:
+            if (!fingerDown_ || e.tfinger.fingerId != fingerId_) break;
+            fingerDown_ = false;
+            lastPointer_ = letterbox_.NormalisedToCanvas({e.tfinger.x, e.tfinger.y});
+            in.PointerUp(lastPointer_);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // The target's pixels are gone; the next frame draws them again.
+            framesDrawn_ = 0;
+            break;
+        default: break;
+    }
+}
+
+}  // namespace eng

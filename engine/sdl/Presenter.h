@@ -1,0 +1,133 @@
+// The SDL2 window and renderer of one World: opens SDL video, a resizable
+// landscape window (or, headless, the offscreen driver with the Mesa GL
+// renderer when it can be made, else the software one), draws each frame of
+// the scene into a target texture that holds the whole 1920 × 1080 canvas at
+// the window's real pixel size (exactly 1920 × 1080 headless, so screenshots
+// are that size), letterboxes it into the window and presents. It feeds the
+// window's events to the World's Input (keys, mouse and touches as the one
+// primary pointer, in canvas units) and app events (focus, background,
+// quit), fills the World's `screenshot` hook, and caps the frame rate.
+//
+// Ownership: whoever owns the World owns its Presenter, declared after the
+// World (and after its UiSystem) so it goes first:
+//     eng::World world(options);
+//     auto ui = eng::UiSystem::Install(world);
+//     auto presenter = eng::Presenter::Create(world, presenterOptions, error);
+// Create adds it to the World's systems; the destructor removes it.
+//
+// Sections: Options · Lifetime · Frame · Window · Events · Inspection
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/input/Input.h"
+#include "engine/scene/World.h"
+#include "engine/sdl/Letterbox.h"
+#include "engine/sdl/Painter.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace eng {
+
+// --- Options ---
+struct PresenterOptions {
+    // Offscreen driver, a fixed 1920 × 1080 target, nothing shown, no frame cap.
+    bool headless = false;
+    int windowWidth = 1280, windowHeight = 720;  // points, desktop only
+    std::string title = "匠心";
+    // The face text is drawn with. Empty path: fonts/jiangxin-sc.ttf from the
+    // assets, else the system's Simplified Chinese face.
+    FontFace font;
+    bool vsync = true;
+};
+
+// An SDL key code → our key; Key::None for keys the game does not use.
+Key KeyFromSdl(int sdlKeycode);
+
+class Presenter : public System {
+public:
+    // --- Lifetime ---
+    // Opens video, window and renderer and joins the World's frame; null (with
+    // the reason in `error`) when SDL cannot give a window or renderer.
+    static std::unique_ptr<Presenter> Create(World& world, PresenterOptions options, std::string& error);
+    ~Presenter() override;
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    // --- Frame ---
+    // The World's drawing phase: the scene into the canvas target, then (with a
+    // window) the target letterboxed into the window, presented.
+    void Draw() override;
+    // Window runs: waits out the rest of a 1/60 s frame when vsync does not
+    // already hold the loop back, so an idle game does not spin a core.
+    void WaitForNextFrame();
+    // Saves the last drawn frame (the canvas target) as PNG; draws one first if
+    // none was drawn yet. False (and a log line) when it cannot.
+    bool SaveScreenshot(const std::string& pngPath);
+
+    // --- Window ---
+    void ToggleFullscreen();
+    bool fullscreen() const { return fullscreen_; }
+
+    // --- Events ---
+    // Feeds every pending event to the World. False once the app must quit.
+    bool PumpEvents();
+    // One event (tests push their own through here).
+    void HandleEvent(const SDL_Event& e);
+    // Minimised or sent to the background: the app loop stops drawing and
+    // waits in WaitWhilePaused until it comes back.
+    bool paused() const { return paused_; }
+    bool focused() const { return focused_; }
+    // Blocks on events for up to `maxMs` while paused; false once the app must quit.
+    bool WaitWhilePaused(int maxMs = 100);
+
+    // --- Inspection ---
+    const Letterbox& letterbox() const { return letterbox_; }
+    const std::string& rendererName() const { return rendererName_; }
+    bool vsync() const { return vsync_; }
+    bool headless() const { return options_.headless; }
+    int framesDrawn() const { return framesDrawn_; }
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    SDL_Texture* canvasTarget() const { return target_; }
+    Painter& painter() { return *painter_; }
+
+private:
+    Presenter(World& world, PresenterOptions options);
+    bool Open(std::string& error);
+    // Re-reads the output size; remakes the canvas target when the letterbox changed.
+    bool UpdateLayout();
+    void SetPaused(bool paused);
+    void SetFocused(bool focused);
+    void ReleaseHeldInput();
+    Vec2 WindowPointToCanvas(float x, float y) const;
+
+    World& world_;
+    PresenterOptions options_;
+    bool videoInit_ = false, ttfInit_ = false, imgInit_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* target_ = nullptr;
+    int targetW_ = 0, targetH_ = 0;
+    std::unique_ptr<Painter> painter_;
+    Letterbox letterbox_;
+    std::string rendererName_;
+    bool vsync_ = false;
+    bool fullscreen_ = false;
+    bool paused_ = false, focused_ = true, quit_ = false;
+    int framesDrawn_ = 0;
+    // The primary pointer: the mouse, or the first finger down.
+    bool fingerDown_ = false;
+    long long fingerId_ = 0;
+    Vec2 lastPointer_{};
+    // Frame cap bookkeeping.
+    std::chrono::steady_clock::time_point lastFrame_{};
+    int fastFrames_ = 0;
+};
+
+}  // namespace eng

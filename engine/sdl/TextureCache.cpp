@@ -1,0 +1,142 @@
+#include "engine/sdl/TextureCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+
+// A texture not drawn for this many frames (about four seconds at 60 fps) is
+// dropped; a panel shown again later rasterises once more.
+constexpr uint64_t kKeepFrames = 240;
+
+bool EndsWithSvg(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".svg";
+}
+
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_(log) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
+        maxTexture_ = std::min(info.max_texture_width, info.max_texture_height > 0 ? info.max_texture_height : 4096);
+    maxTexture_ = std::min(maxTexture_, 8192);
+}
+
+TextureCache::~TextureCache() { Clear(); }
+
+void TextureCache::Clear() {
+    for (auto& [key, c] : textures_) SDL_DestroyTexture(c.entry.texture);
+    textures_.clear();
+}
+
+int TextureCache::QuantiseRasterSize(float w) {
+    if (!(w > 1)) return 1;
+    // 16 steps per octave: the raster is at most 1/16 larger than drawn, which
+    // the linear filter shrinks without visible softening.
+    float octave = std::exp2(std::floor(std::log2(w)));
+    float step = std::max(1.0f, octave / 16);
+    return int(std::ceil(w / step) * step);
+}
+
+const TextureCache::Info& TextureCache::InfoFor(const std::string& path) {
+    auto it = info_.find(path);
+    if (it != info_.end()) return it->second;
+    Info info;
+    info.svg = EndsWithSvg(path);
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) {
+        log_.Error("picture " + path + " cannot be read: " + IMG_GetError());
+    } else if (s->w <= 0 || s->h <= 0) {
+        log_.Error("picture " + path + " is empty");
+    } else {
+        info.ok = true;
+        info.natural = {float(s->w), float(s->h)};
+        if (!info.svg) {
+            // A PNG's one texture is made from this very load.
+            SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+            if (!t) {
+                log_.Error("picture " + path + ": no texture: " + SDL_GetError());
+                info.ok = false;
+            } else {
+                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+                textures_[{path, 0}] = Cached{Entry{t, s->w, s->h, 1}, frame_};
+            }
+        }
+    }
+    if (s) SDL_FreeSurface(s);
+    return info_.emplace(path, info).first->second;
+}
+
+std::optional<Vec2> TextureCache::NaturalSize(const std::string& path) {
+    const Info& info = InfoFor(path);
+    if (!info.ok) return std::nullopt;
+    return info.natural;
+}
+
+const TextureCache::Entry* TextureCache::Get(const std::string& path, float drawnW, float drawnH) {
+    const Info& info = InfoFor(path);
+    if (!info.ok) return nullptr;
+    int rasterW = 0;
+    if (info.svg) {
+        // One uniform raster scale that is sharp along both axes of the drawn box.
+        float k = std::max({drawnW / info.natural.x, drawnH / info.natural.y, 1e-3f});
+        float longest = std::max(info.natural.x, info.natural.y) * k;
+        if (longest > float(maxTexture_)) k *= float(maxTexture_) / longest;
+        rasterW = std::clamp(QuantiseRasterSize(info.natural.x * k), 1, maxTexture_);
+    }
+    auto key = std::make_tuple(path, rasterW);
+    auto it = textures_.find(key);
+    if (it == textures_.end() && rasterW == 0) {
+        // A PNG whose texture was dropped: load it again.
+        info_.erase(path);
+        if (!InfoFor(path).ok) return nullptr;
+        it = textures_.find(key);
+        if (it == textures_.end()) return nullptr;
+    }
+    if (it == textures_.end()) {
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, rasterW, 0) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
+        if (!t) {
+            log_.Error("picture " + path + " cannot be drawn at " + std::to_string(rasterW) + " pixels: " + SDL_GetError());
+            if (s) SDL_FreeSurface(s);
+            info_[path].ok = false;  // do not retry every frame
+            return nullptr;
+        }
+        ++rasterCount_;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        Entry e{t, s->w, s->h, float(s->w) / info.natural.x};
+        SDL_FreeSurface(s);
+        it = textures_.emplace(key, Cached{e, frame_}).first;
+    }
+    it->second.lastUsed = frame_;
+    return &it->second.entry;
+}
+
+void TextureCache::EndFrame() {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepFrames) {
+            SDL_DestroyTexture(it->second.entry.texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,78 @@
+// The pictures the renderer draws, as SDL textures, kept between frames.
+// A PNG is loaded once at its own size. An SVG is rasterised at the size it is
+// drawn (rounded up to a few steps per octave, so an animated size does not
+// rasterise every frame), which keeps lines crisp at any window size. Entries
+// not drawn for a while are dropped. Owned by the Painter; one per renderer.
+//
+// Sections: Lookup · Frame bookkeeping
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "engine/core/Math.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace eng {
+
+class Log;
+
+class TextureCache {
+public:
+    TextureCache(SDL_Renderer* renderer, Log& log);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;  // texture pixels
+        // Texture pixels per picture pixel (1 for a PNG; the raster scale of an SVG).
+        float scale = 1;
+    };
+
+    // --- Lookup ---
+    // The picture's own size in pixels (an SVG's document size), or nothing when
+    // the file cannot be read (reported once).
+    std::optional<Vec2> NaturalSize(const std::string& absolutePath);
+    // A texture for drawing the whole picture over about `drawnW` × `drawnH`
+    // output pixels. Null when the file cannot be read.
+    const Entry* Get(const std::string& absolutePath, float drawnW, float drawnH);
+
+    // --- Frame bookkeeping ---
+    // Drops textures not drawn in the last few seconds of frames.
+    void EndFrame();
+    void Clear();
+    size_t size() const { return textures_.size(); }
+    // How many SVG rasterisations were made (tests check that steady drawing makes none).
+    int rasterCount() const { return rasterCount_; }
+
+    // The raster width an SVG drawn `w` pixels wide is made at: w rounded up
+    // to one of 16 steps per octave (at most 1/16 larger).
+    static int QuantiseRasterSize(float w);
+
+private:
+    struct Info {
+        bool ok = false;
+        bool svg = false;
+        Vec2 natural;
+    };
+    const Info& InfoFor(const std::string& path);
+    struct Cached {
+        Entry entry;
+        uint64_t lastUsed = 0;
+    };
+    SDL_Renderer* renderer_;
+    Log& log_;
+    int maxTexture_ = 4096;
+    std::map<std::string, Info> info_;
+    std::map<std::tuple<std::string, int>, Cached> textures_;  // (path, raster width; 0 = natural)
+    uint64_t frame_ = 0;
+    int rasterCount_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,20 @@
+#include "engine/ui/Image.h"
+
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace eng {
+
+Color Image::DrawColor() const {
+    return {color.r * stateTint.r, color.g * stateTint.g, color.b * stateTint.b,
+            color.a * stateTint.a * CanvasGroup::AlphaAt(object())};
+}
+
+void Image::DescribeFields(Fields<Image>& f) {
+    f.Field("picture", &Image::picture);
+    f.Field("color", &Image::color, Color{1, 1, 1, 1});
+    f.Field("raycastTarget", &Image::raycastTarget, true);
+    f.Field("preserveAspect", &Image::preserveAspect, false);
+}
+
+}  // namespace eng

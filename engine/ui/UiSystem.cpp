@@ -1,0 +1,184 @@
+#include "engine/ui/UiSystem.h"
+
+#include <functional>
+
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/PointerHandler.h"
+#include "engine/ui/Text.h"
+
+namespace eng {
+
+bool CanvasElement::CatchesPointer() const {
+    if (!blocksRaycasts) return false;
+    return (image && image->raycastTarget) || (text && text->raycastTarget);
+}
+
+UiSystem::UiSystem(World& world) : world_(world) {
+    world_.AddSystem(this);
+    world_.hitTest = [this](Vec2 p) { return HitTest(p); };
+    world_.labelText = [](const SceneObject& o) { return LabelText(o); };
+}
+
+UiSystem::~UiSystem() {
+    world_.RemoveSystem(this);
+    world_.hitTest = nullptr;
+    world_.labelText = nullptr;
+}
+
+// --- The canvas walk ---
+
+namespace {
+struct GroupState {
+    float alpha = 1;
+    bool interactable = true;
+    bool blocks = true;
+};
+
+template <class T>
+T* EnabledOn(const SceneObject& o) {
+    for (T* t : o.GetAll<T>())
+        if (t->enabled()) return t;
+    return nullptr;
+}
+
+void Walk(SceneObject& o, GroupState state, std::vector<CanvasElement>& out) {
+    if (!o.activeSelf() || o.destroyPending()) return;
+    for (CanvasGroup* g : o.GetAll<CanvasGroup>()) {
+        if (!g->enabled()) continue;
+        state.alpha *= Clamp01(g->alpha);
+        state.interactable = state.interactable && g->interactable;
+        state.blocks = state.blocks && g->blocksRaycasts;
+    }
+    if (o.rect) {
+        Image* image = EnabledOn<Image>(o);
+        Text* text = EnabledOn<Text>(o);
+        if (image || text)
+            out.push_back({&o, image, text, o.CanvasRect(), state.alpha, state.interactable, state.blocks});
+    }
+    for (const auto& c : o.children()) Walk(*c, state, out);
+}
+}  // namespace
+
+std::vector<CanvasElement> UiSystem::CanvasElements(World& world) {
+    std::vector<CanvasElement> out;
+    for (const auto& r : world.roots()) Walk(*r, GroupState{}, out);
+    return out;
+}
+
+std::optional<std::string> UiSystem::LabelText(const SceneObject& obj) {
+    if (const Text* t = obj.GetInChildren<Text>()) return t->text();
+    return std::nullopt;
+}
+
+SceneObject* UiSystem::HitTest(Vec2 p) {
+    std::vector<CanvasElement> elements = CanvasElements(world_);
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        if (!it->CatchesPointer()) continue;
+        Rect r = it->rect;
+        // A mirrored (negatively scaled) rectangle still covers its area.
+        if (r.w < 0) r = {r.x + r.w, r.y, -r.w, r.h};
+        if (r.h < 0) r = {r.x, r.y + r.h, r.w, -r.h};
+        if (r.Contains(p)) return it->object;
+    }
+    return nullptr;
+}
+
+// --- Pointer events ---
+
+UiSystem::Target UiSystem::HandlerFor(SceneObject* hit) {
+    // The press goes to the nearest enabled handler at or above the element hit,
+    // so an image inside a button presses the button.
+    for (SceneObject* o = hit; o; o = o->parent())
+        for (const auto& b : o->behaviours())
+            if (b->enabled())
+                if (auto* h = dynamic_cast<PointerHandler*>(b.get())) return {b.get(), h};
+    return {};
+}
+
+SceneObject* UiSystem::pressedObject() const {
+    Behaviour* b = pressed_.Get();
+    return b ? &b->object() : nullptr;
+}
+
+void UiSystem::PointerEvents() {
+    const Input& in = world_.input;
+    Vec2 pos = in.PointerPosition();
+    if (in.PointerPressedThisFrame()) {
+        // A release and a new press since the last frame: finish the old press first.
+        if (pressing_) Release(pos);
+        Press(pos);
+        // Pressed and released between two frames: a whole tap.
+        if (!in.PointerHeld()) Release(pos);
+    } else if (pressing_ && (in.PointerReleasedThisFrame() || !in.PointerHeld())) {
+        Release(pos);
+    } else if (pressing_) {
+        Drag(pos);
+    }
+}
+
+void UiSystem::Press(Vec2 pos) {
+    pressing_ = true;
+    pressedDelivered_ = false;
+    lastDrag_ = pos;
+    SceneObject* hit = HitTest(pos);
+    Target t = HandlerFor(hit);
+    pressed_.Set(t.behaviour);
+    if (t.handler && t.handler->PointerInteractable()) {
+        pressedDelivered_ = true;
+        t.handler->HandlePointerDown({pos, hit});
+    }
+}
+
+void UiSystem::Drag(Vec2 pos) {
+    if (pos == lastDrag_) return;
+    lastDrag_ = pos;
+    Behaviour* b = pressed_.Get();
+    if (!b || !pressedDelivered_) return;
+    auto* h = dynamic_cast<PointerHandler*>(b);
+    if (h && h->PointerInteractable()) h->HandlePointerDrag({pos, HitTest(pos)});
+}
+
+void UiSystem::Release(Vec2 pos) {
+    pressing_ = false;
+    Ref<Behaviour> pressed = pressed_;
+    bool delivered = pressedDelivered_;
+    pressed_.Reset();
+    pressedDelivered_ = false;
+    if (!pressed.Get() || !delivered) return;
+    SceneObject* hit = HitTest(pos);
+    if (auto* h = dynamic_cast<PointerHandler*>(pressed.Get())) h->HandlePointerUp({pos, hit});
+    // The release handler may have changed the scene: look again.
+    hit = HitTest(pos);
+    Behaviour* b = pressed.Get();
+    if (!b || HandlerFor(hit).behaviour != b) return;
+    auto* h = dynamic_cast<PointerHandler*>(b);
+    if (h && h->PointerInteractable()) h->HandlePointerClick({pos, hit});
+}
+
+void UiSystem::SceneSwitched() {
+    // A handler that survived the switch still owes its release (a held
+    // button must not stay held); the pointer's own release then does nothing.
+    Behaviour* b = pressed_.Get();
+    bool delivered = pressedDelivered_;
+    pressed_.Reset();
+    pressedDelivered_ = false;
+    if (b && delivered)
+        if (auto* h = dynamic_cast<PointerHandler*>(b)) h->HandlePointerUp({world_.input.PointerPosition(), nullptr});
+}
+
+// --- Layout ---
+
+void UiSystem::Animate(float /*dt*/) {
+    // Scene order: an outer group sizes an inner container before the inner one lays out.
+    std::vector<Ref<LayoutGroup>> groups;
+    for (Behaviour* b : world_.BehavioursInOrder())
+        if (auto* g = dynamic_cast<LayoutGroup*>(b))
+            if (g->enabled() && g->object().activeInHierarchy() && !g->object().destroyPending())
+                groups.emplace_back(g);
+    for (auto& g : groups)
+        if (LayoutGroup* lg = g.Get()) lg->RebuildIfDirty();
+}
+
+}  // namespace eng

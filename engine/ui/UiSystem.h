@@ -1,0 +1,89 @@
+// The interface toolkit's part of the frame for one World: pointer events in
+// the interface phase (press, drag, release, click to the topmost element that
+// catches pointers), layout rebuilds before drawing, and the World's hitTest
+// and labelText hooks. The canvas walk it uses is public so the renderer
+// draws exactly what the pointer sees.
+//
+// Ownership: whoever owns the World owns its UiSystem (app/main.cpp, a test
+// fixture), declared after the World so it goes first:
+//     eng::World world(options);
+//     auto ui = eng::UiSystem::Install(world);
+// The constructor adds it to the World and fills the hooks; the destructor
+// removes it and clears them. The World never owns it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/scene/World.h"
+
+namespace eng {
+
+class Image;
+class Text;
+class Behaviour;
+class PointerHandler;
+
+// One drawable interface object, as the canvas walk finds it. Pointers are
+// valid for the current frame only.
+struct CanvasElement {
+    SceneObject* object = nullptr;
+    Image* image = nullptr;  // enabled Image on the object, or null
+    Text* text = nullptr;    // enabled Text on the object, or null (drawn after the image)
+    Rect rect;               // object->CanvasRect()
+    float alpha = 1;         // product of the CanvasGroup alphas on it and above
+    bool interactable = true;   // no non-interactable group on it or above
+    bool blocksRaycasts = true;  // no non-blocking group on it or above
+    // Whether this element catches pointers (raycastTarget of its image or label,
+    // and blocksRaycasts).
+    bool CatchesPointer() const;
+};
+
+class UiSystem : public System {
+public:
+    explicit UiSystem(World& world);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+    static std::unique_ptr<UiSystem> Install(World& world) { return std::make_unique<UiSystem>(world); }
+
+    // --- Frame ---
+    void PointerEvents() override;
+    void Animate(float dt) override;  // rebuilds dirty layout groups
+    void SceneSwitched() override;    // forgets a press in progress
+
+    // The topmost pointer-catching element at a canvas point, or null.
+    SceneObject* HitTest(Vec2 canvasPos);
+    // The object whose handler got the current press (null when none).
+    SceneObject* pressedObject() const;
+
+    // Every active interface object (one with a rectangle, not being destroyed)
+    // carrying an enabled Image or Text, in drawing order: depth first, parents
+    // before children, children in child order. Inactive objects hide their
+    // whole subtree; objects without a rectangle are skipped but their children walked.
+    static std::vector<CanvasElement> CanvasElements(World& world);
+    // The text of the object's label (its own Text, else the first below it).
+    static std::optional<std::string> LabelText(const SceneObject& obj);
+
+private:
+    struct Target {
+        Behaviour* behaviour = nullptr;
+        PointerHandler* handler = nullptr;
+    };
+    static Target HandlerFor(SceneObject* hit);
+    void Press(Vec2 pos);
+    void Release(Vec2 pos);
+    void Drag(Vec2 pos);
+
+    World& world_;
+    bool pressing_ = false;   // the pointer went down and has not come up yet
+    Ref<Behaviour> pressed_;  // the handler that got the press
+    bool pressedDelivered_ = false;  // it got HandlePointerDown (so owes a HandlePointerUp)
+    Vec2 lastDrag_{};
+};
+
+}  // namespace eng

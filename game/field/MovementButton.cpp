@@ -1,0 +1,31 @@
+#include "game/field/MovementButton.h"
+
+#include "engine/scene/World.h"
+#include "game/field/CustomInputManager.h"
+#include "game/field/PlayerMove.h"
+
+namespace game {
+
+void MovementButton::DescribeFields(eng::Fields<MovementButton>& f) {
+    eng::Button::DescribeFields(f);
+    f.Field("horizontalValue", &MovementButton::horizontalValue, 0.0f);
+    f.Op("Jump", &MovementButton::Jump);
+}
+
+void MovementButton::OnPressed() { CustomInputManager::SetHorizontalAxis(horizontalValue); }
+
+// Whichever button is released, the on-screen value goes back to 0 and the
+// keyboard is read again.
+void MovementButton::OnReleased() { CustomInputManager::SetHorizontalAxis(0.0f); }
+
+void MovementButton::Jump() {
+    PlayerMove* player = PlayerMove::instance.Get();
+    if (!player) {
+        Log().Warning("MovementButton.Jump: no player in this scene");
+        return;
+    }
+    // A press in the air is dropped, not kept for the landing.
+    if (player->isGround) CustomInputManager::jumpPressed = true;
+}
+
+}  // namespace game

@@ -1,0 +1,29 @@
+// An on-screen movement button: while held it feeds `horizontalValue` into the
+// input holder's horizontal axis (releasing any button clears it), and its
+// `Jump` operation, bound to the jump button's click in the scene, stores a
+// jump request while the player stands on ground. It is a Button, so the
+// UiSystem delivers its presses and its scene-data `onClick` bindings work.
+//
+// The jump button is a MovementButton with horizontalValue 0 and an onClick
+// binding to its own Jump: its press leaves the keyboard in charge, and with a
+// single primary pointer no movement button can be held at the same time.
+#pragma once
+
+#include "engine/scene/Registry.h"
+#include "engine/ui/Button.h"
+
+namespace game {
+
+class MovementButton : public eng::Button {
+public:
+    // The horizontal input fed while held: magnitude 1 is full speed, the sign the direction.
+    float horizontalValue = 0.0f;
+
+    static void DescribeFields(eng::Fields<MovementButton>& f);
+
+    void OnPressed() override;
+    void OnReleased() override;
+    void Jump();
+};
+
+}  // namespace game

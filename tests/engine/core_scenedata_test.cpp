@@ -1,0 +1,292 @@
+// Scene data and scene loading: every kind of fault in a scene file is reported
+// as "file: /object/path: field: what" and the scene does not start, in the
+// immediate and in the background load; the background load's progress, its
+// held activation and the switch at the end of a frame; references across a
+// switch.
+#include "tests/engine/core_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using coretest::CoreTest;
+using coretest::Events;
+using coretest::Probe;
+using coretest::Record;
+using Strings = std::vector<std::string>;
+
+// One field of every kind the fault table needs.
+class Kinds : public eng::Behaviour {
+public:
+    float speed = 0;
+    eng::Ref<eng::SceneObject> target;
+    eng::Picture icon;
+    eng::AudioClip sound;
+    eng::Binding onClick;
+    eng::Ref<Probe> probe;
+    int pinged = 0;
+    static void DescribeFields(eng::Fields<Kinds>& f) {
+        f.Field("speed", &Kinds::speed, 1.0f);
+        f.Field("target", &Kinds::target);
+        f.Field("icon", &Kinds::icon);
+        f.Field("sound", &Kinds::sound);
+        f.Field("onClick", &Kinds::onClick);
+        f.Field("probe", &Kinds::probe);
+        f.Op("Ping", &Kinds::Ping);
+    }
+    void Ping(int n) { pinged += n; }
+};
+
+// Notes "scene loaded" notifications.
+class Listener : public eng::Behaviour {
+public:
+    void OnCreate() override {
+        world().OnSceneLoaded(this, [this](const std::string& name) { Record(object().name + ":loaded " + name); });
+    }
+};
+
+// Calls LoadScene(to) from its frame tick in frame `atFrame`, as a button handler might.
+class Switcher : public Probe {
+public:
+    std::string to;
+    int atFrame = 2;
+    static void DescribeFields(eng::Fields<Switcher>& f) {
+        f.Field("to", &Switcher::to);
+        f.Field("atFrame", &Switcher::atFrame, 2);
+    }
+    void OnTick() override {
+        Probe::OnTick();
+        if (Time().frameCount() != atFrame) return;
+        bool ok = world().LoadScene(to);
+        Rec(ok ? "switch-asked" : "switch-refused");
+    }
+};
+
+class SceneDataTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        world->registry.Register<Kinds>("Kinds");
+        world->registry.Register<Listener>("Listener");
+        world->registry.Register<Switcher>("Switcher");
+    }
+    // The scene that is running when a faulty one is asked for.
+    void LoadBefore() {
+        ASSERT_TRUE(Load("Before", R"({"objects": [{"name": "Before", "behaviours": [{"type": "Probe"}]}]})"));
+        Frames(1);
+        Events().clear();
+        world->log.Clear();
+    }
+    bool LogHasLineWith(const Strings& parts) const {
+        for (const auto& e : world->log.Entries()) {
+            if (e.level != eng::LogLevel::Error) continue;
+            bool all = true;
+            for (const auto& p : parts) all = all && e.text.find(p) != std::string::npos;
+            if (all) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(SceneDataTest, AValidSceneFillsEveryKindOfField) {
+    ASSERT_TRUE(world->LoadScene("core_good")) << LogText();
+    auto* kinds = world->Find("/Root/Faulty")->Get<Kinds>();
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_FLOAT_EQ(kinds->speed, 2.5f);
+    EXPECT_EQ(kinds->target.Get(), world->Find("/Twin"));
+    EXPECT_EQ(kinds->icon.file, "art/core_dot.svg");
+    EXPECT_EQ(kinds->sound.name, "core_tick");
+    EXPECT_EQ(kinds->probe.Get(), world->Find("/Root")->Get<Probe>());
+    EXPECT_TRUE(kinds->onClick.Invoke());
+    EXPECT_EQ(kinds->pinged, 3);
+}
+
+struct Fault {
+    const char* scene;  // tests/data/scenes/NAME.json
+    const char* path;   // empty where the fault belongs to no object
+    const char* field;
+    const char* what;
+};
+
+class SceneFaultTest : public SceneDataTest, public ::testing::WithParamInterface<Fault> {
+protected:
+    Strings Expected() const {
+        const Fault& f = GetParam();
+        std::string file = std::string("scenes/") + f.scene + ".json";
+        if (!*f.path) return {file + ": ", f.what};
+        return {file + ": " + f.path + ": " + f.field + ": ", f.what};
+    }
+    // Nothing of the faulty scene ran and the running scene goes on untouched.
+    void ExpectNothingStarted() {
+        EXPECT_EQ(world->sceneName(), "Before");
+        EXPECT_NE(world->Find("/Before"), nullptr);
+        EXPECT_EQ(world->Find("/Early"), nullptr);
+        EXPECT_EQ(Matching("Early"), Strings{});
+        EXPECT_EQ(Matching("Root"), Strings{});
+        EXPECT_EQ(Matching("Before:destroyed"), Strings{});
+    }
+};
+
+TEST_P(SceneFaultTest, TheLoadIsRefusedWithFilePathAndField) {
+    LoadBefore();
+    EXPECT_FALSE(world->LoadScene(GetParam().scene));
+    EXPECT_TRUE(LogHasLineWith(Expected())) << "wanted a line with \"" << Expected()[0] << "\" and \"" << Expected()[1]
+                                            << "\"; the log:\n"
+                                            << LogText();
+    ExpectNothingStarted();
+}
+
+TEST_P(SceneFaultTest, TheBackgroundLoadFailsTheSameWay) {
+    LoadBefore();
+    auto load = world->LoadSceneAsync(GetParam().scene);
+    Frames(6);
+    EXPECT_TRUE(load->failed());
+    EXPECT_FALSE(load->isDone());
+    EXPECT_TRUE(LogHasLineWith(Expected())) << LogText();
+    ExpectNothingStarted();
+    EXPECT_EQ(CountOf("Before:tick"), 6) << "the running scene keeps going";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SceneFaultTest,
+    ::testing::Values(Fault{"bad_syntax", "", "", "syntax"},
+                      Fault{"bad_unknown_behaviour", "/Root/Faulty", "Wobbler", "unknown behaviour type"},
+                      Fault{"bad_unknown_field", "/Root/Faulty", "Kinds.sped", "unknown field"},
+                      Fault{"bad_wrong_type", "/Root/Faulty", "Kinds.speed", "expected a number"},
+                      Fault{"bad_missing_object", "/Root/Faulty", "Kinds.target", "no object at /Root/Nobody"},
+                      Fault{"bad_missing_picture", "/Root/Faulty", "Kinds.icon", "picture not found: art/core_none.svg"},
+                      Fault{"bad_missing_clip", "/Root/Faulty", "Kinds.sound", "clip not found: core_none"},
+                      Fault{"bad_duplicate_path", "/Root/Faulty", "Kinds.target", "must be unique"},
+                      Fault{"bad_binding_op", "/Root/Faulty", "Kinds.onClick", "Explode"},
+                      Fault{"bad_behaviour_ref", "/Root/Faulty", "Kinds.probe", "has no such behaviour"},
+                      Fault{"bad_object_key", "/Root/Faulty", "position", "expected [x, y]"}),
+    [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.scene); });
+
+// Damaged or hostile data given straight to the builder: a message, never a crash.
+TEST_F(SceneDataTest, HostileDataIsReportedNotBuilt) {
+    std::string deep = R"({"name": "L0", "behaviours": [{"type": "Probe"}]})";
+    for (int i = 1; i < 200; ++i) deep = R"({"name": "L)" + std::to_string(i) + R"(", "children": [)" + deep + "]}";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"[]", "must be an object with a list \"objects\""},
+        {R"({"objects": {}})", "must be an object with a list \"objects\""},
+        {R"({"objects": [], "extra": 1})", "unknown key \"extra\""},
+        {R"({"objects": [5]})", "must be a JSON object"},
+        {R"({"objects": [{"behaviours": [{"type": "Probe"}]}]})", "/?: name: every object needs a non-empty name"},
+        {R"({"objects": [{"name": "a/b"}]})", "a name cannot contain '/'"},
+        {R"({"objects": [{"name": "A", "behaviours": [{"speed": 1}]}]})", "/A: behaviours[0]: a behaviour needs a \"type\""},
+        {R"({"objects": [{"name": "A", "layer": 40}]})", "/A: layer: expected a whole number from 0 to 31"},
+        {R"({"objects": [{"name": "A", "rect": {"anchor": "middle"}}]})", "/A: rect.anchor: unknown anchor name"},
+        {R"({"objects": [{"name": "A", "behaviours": [{"type": "Kinds", "target": "Twin"}]}]})",
+         "/A: Kinds.target: an object path starts with '/'"},
+        {R"({"objects": [)" + deep + "]}", "objects nested too deep"},
+    };
+    for (const auto& [text, want] : cases) {
+        SCOPED_TRACE(text.substr(0, 80));
+        std::vector<std::unique_ptr<eng::SceneObject>> out;
+        Strings errors;
+        EXPECT_FALSE(world->BuildScene("hostile", nlohmann::json::parse(text), out, errors));
+        EXPECT_TRUE(out.empty());
+        bool found = false;
+        for (const auto& e : errors) found = found || (e.rfind("scenes/hostile.json: ", 0) == 0 && e.find(want) != std::string::npos);
+        EXPECT_TRUE(found) << "wanted \"" << want << "\" in: " << (errors.empty() ? "(no errors)" : errors.front());
+    }
+    EXPECT_EQ(Events(), Strings{}) << "nothing of a refused scene is created";
+}
+
+TEST_F(SceneDataTest, ABackgroundLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
+    ASSERT_TRUE(Load("Old", R"({"objects": [
+        {"name": "Old", "behaviours": [{"type": "Probe"}, {"type": "Listener"}]},
+        {"name": "Keeper", "dontDestroyOnLoad": true, "behaviours": [{"type": "Listener"}]}]})"));
+    WriteScene("New", R"({"objects": [{"name": "New", "behaviours": [{"type": "Probe"}]}]})");
+    Frames(1);
+    Events().clear();
+
+    auto load = world->LoadSceneAsync("New");
+    load->allowSceneActivation = false;
+    EXPECT_EQ(load->progress(), 0.0f);
+    std::vector<float> progress;
+    for (int i = 0; i < 10; ++i) {
+        Frames(1);
+        progress.push_back(load->progress());
+    }
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i], progress[i - 1]);
+    EXPECT_GT(progress.front(), 0.0f);
+    EXPECT_LT(progress.front(), 0.9f) << "the progress rises over a few frames";
+    EXPECT_FLOAT_EQ(progress[4], 0.9f);
+    EXPECT_FLOAT_EQ(progress.back(), 0.9f);
+    EXPECT_FALSE(load->isDone());
+    EXPECT_EQ(world->sceneName(), "Old");
+    EXPECT_EQ(Matching("New"), Strings{});
+    EXPECT_EQ(CountOf("Old:tick"), 10);
+
+    Events().clear();
+    load->allowSceneActivation = true;
+    Frames(1);
+    // The old scene's frame runs in full, then the switch: destroyed, created, notified.
+    EXPECT_EQ(Events(), (Strings{"Old:physics", "Old:tick", "Old:disable", "Old:destroyed", "New:create", "New:enable",
+                                 "Keeper:loaded New"}));
+    EXPECT_TRUE(load->isDone());
+    EXPECT_FLOAT_EQ(load->progress(), 1.0f);
+    EXPECT_EQ(world->sceneName(), "New");
+    EXPECT_TRUE(world->log.Contains("scene loaded: New"));
+
+    Events().clear();
+    Frames(1);
+    EXPECT_EQ(Events(), (Strings{"New:start", "New:tick"}));
+}
+
+TEST_F(SceneDataTest, AnUnknownSceneNameIsAnErrorAndNothingSwitches) {
+    LoadBefore();
+    auto load = world->LoadSceneAsync("NoSuchScene");
+    EXPECT_TRUE(load->failed());
+    EXPECT_FALSE(world->LoadScene("NoSuchScene"));
+    Frames(3);
+    EXPECT_EQ(world->log.Count("NoSuchScene"), 2) << LogText();
+    EXPECT_EQ(world->log.Entries().front().level, eng::LogLevel::Error);
+    EXPECT_EQ(world->sceneName(), "Before");
+    EXPECT_EQ(Matching("destroyed"), Strings{});
+    EXPECT_EQ(CountOf("Before:tick"), 3);
+}
+
+TEST_F(SceneDataTest, LoadSceneCalledDuringAFrameSwitchesAtTheEndOfThatFrame) {
+    WriteScene("Next", R"({"objects": [{"name": "Next", "behaviours": [{"type": "Probe"}]}]})");
+    ASSERT_TRUE(Load("Here", R"({"objects": [
+        {"name": "Sw", "behaviours": [{"type": "Switcher", "to": "Next"}]},
+        {"name": "After", "behaviours": [{"type": "Probe"}]}]})"));
+    Frames(1);
+    Events().clear();
+    Frames(1);
+    // Everything the frame is walking stays until the frame is over.
+    EXPECT_EQ(Events(), (Strings{"Sw:physics", "After:physics", "Sw:tick", "Sw:switch-asked", "After:tick",
+                                 "Sw:disable", "Sw:destroyed", "After:disable", "After:destroyed", "Next:create",
+                                 "Next:enable"}));
+    EXPECT_EQ(world->sceneName(), "Next");
+
+    // A faulty scene asked for mid-frame is refused at once and nothing switches.
+    ASSERT_TRUE(Load("Here2", R"({"objects": [{"name": "Sw", "behaviours": [{"type": "Switcher", "to": "bad_wrong_type", "atFrame": 4}]}]})"));
+    Events().clear();
+    Frames(2);
+    EXPECT_EQ(CountOf("Sw:switch-refused"), 1);
+    EXPECT_EQ(world->sceneName(), "Here2");
+}
+
+TEST_F(SceneDataTest, ANewSceneCannotReferToTheSceneItReplacesOnlyToSurvivors) {
+    ASSERT_TRUE(Load("Old", R"({"objects": [
+        {"name": "Shared"},
+        {"name": "Keeper", "dontDestroyOnLoad": true}]})"));
+    // /Shared exists only in the scene that is about to go: the reference would read empty
+    // straight after the switch, so it is a missing object.
+    EXPECT_FALSE(Load("Refers", R"({"objects": [
+        {"name": "User", "behaviours": [{"type": "Kinds", "target": "/Shared"}]}]})"));
+    EXPECT_TRUE(LogHasLineWith({"scenes/Refers.json: /User: Kinds.target: ", "no object at /Shared"})) << LogText();
+    EXPECT_EQ(world->sceneName(), "Old");
+
+    // An object kept through scene loads is a fair target.
+    ASSERT_TRUE(Load("RefersToKeeper", R"({"objects": [
+        {"name": "User", "behaviours": [{"type": "Kinds", "target": "/Keeper"}]}]})"))
+        << LogText();
+    auto* kinds = world->Find("/User")->Get<Kinds>();
+    EXPECT_EQ(kinds->target.Get(), world->Find("/Keeper"));
+}
+
+}  // namespace

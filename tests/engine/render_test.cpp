@@ -1,0 +1,475 @@
+// The SDL backend, headless on the offscreen driver: a Chinese label lands
+// inside its box and nowhere else, an SVG stays sharp when drawn large, the
+// world draws through the camera in sorting order under the canvas, steady
+// labels are not rendered again, the letterbox maps window points to canvas
+// units, and window events reach the World.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/scene/World.h"
+#include "engine/sdl/Letterbox.h"
+#include "engine/sdl/Presenter.h"
+#include "engine/sdl/TextRenderer.h"
+#include "engine/ui/Camera2D.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/SpriteRenderer.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace eng;
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+// Pixels of a frame, y down from the top-left.
+struct Frame {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;  // RGBA
+    Rgba At(int x, int y) const {
+        const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+Frame FromSurface(SDL_Surface* s) {
+    Frame f;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+    f.w = c->w;
+    f.h = c->h;
+    f.px.resize(size_t(f.w) * size_t(f.h) * 4);
+    for (int y = 0; y < f.h; ++y)
+        std::memcpy(&f.px[size_t(y) * size_t(f.w) * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch, size_t(f.w) * 4);
+    SDL_FreeSurface(c);
+    return f;
+}
+
+// A black vertical bar 2 px wide at x = 49..51 on a white square, 100 × 100.
+constexpr const char* kBarSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
+    R"(<rect x="0" y="0" width="100" height="100" fill="#ffffff"/>)"
+    R"(<rect x="49" y="0" width="2" height="100" fill="#000000"/></svg>)";
+// A plain red square, 100 × 100, for the world's sprites.
+constexpr const char* kRedSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#ff0000"/></svg>)";
+constexpr const char* kBlueSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#0000ff"/></svg>)";
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        dir = fs::temp_directory_path() / ("jx-render-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "assets" / "art");
+        Write(dir / "assets/art/bar.svg", kBarSvg);
+        Write(dir / "assets/art/red.svg", kRedSvg);
+        Write(dir / "assets/art/blue.svg", kBlueSvg);
+        WorldOptions wo;
+        wo.dataDir = dir / "data";
+        wo.headless = true;
+        wo.assetDirs = {dir / "assets", JX_GEN_ASSET_DIR, JX_ASSET_DIR};
+        world = std::make_unique<World>(wo);
+        ui = UiSystem::Install(*world);
+    }
+    void TearDown() override {
+        presenter.reset();
+        ui.reset();
+        world.reset();
+        fs::remove_all(dir);
+    }
+    static void Write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+    void Open(PresenterOptions po = {}) {
+        po.headless = po.headless || !windowed;
+        std::string error;
+        presenter = Presenter::Create(*world, po, error);
+        ASSERT_TRUE(presenter) << error;
+    }
+
+    // An interface object at canvas rectangle (x, y) of size (w, h), anchored at the centre.
+    SceneObject* UiObject(const std::string& name, float cx, float cy, float w, float h, SceneObject* parent = nullptr) {
+        SceneObject* o = world->CreateObject(name, parent);
+        o->rect = RectPlacement{};
+        o->rect->anchoredPosition = {cx, cy};
+        o->rect->sizeDelta = {w, h};
+        return o;
+    }
+    Image* Background(Color c) {
+        auto* img = UiObject("Background", 0, 0, 1920, 1080)->Add<Image>();
+        img->color = c;
+        return img;
+    }
+
+    Frame Read() {
+        SDL_Renderer* r = presenter->renderer();
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, presenter->letterbox().width, presenter->letterbox().height,
+                                                        32, SDL_PIXELFORMAT_ABGR8888);
+        SDL_SetRenderTarget(r, presenter->canvasTarget());
+        EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch), 0) << SDL_GetError();
+        SDL_SetRenderTarget(r, nullptr);
+        Frame f = FromSurface(s);
+        SDL_FreeSurface(s);
+        return f;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world->Frame(Time::kHeadlessFrame);
+    }
+
+    fs::path dir;
+    bool windowed = false;
+    std::unique_ptr<World> world;
+    std::unique_ptr<UiSystem> ui;
+    std::unique_ptr<Presenter> presenter;
+};
+
+// Canvas rectangle → pixel box at 1 px per unit (the headless target).
+struct PixelBox {
+    int x0, y0, x1, y1;  // inclusive-exclusive
+    bool Contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+PixelBox ToPixels(Rect r) {
+    return {int(r.x + 960), int(540 - (r.y + r.h)), int(r.x + r.w + 960), int(540 - r.y)};
+}
+
+TEST_F(RenderTest, ChineseLabelInksOnlyItsBoxAndTheScreenshotIsFullSize) {
+    Open();
+    Background({1, 1, 1, 1});
+    SceneObject* labelObj = UiObject("Label", -200, 120, 640, 300);
+    auto* label = labelObj->Add<Text>();
+    // Longer than one line of the box: it must wrap between the characters.
+    label->SetText("鲁班锁的各个部件靠什么相互咬合？\r\n这张宣纸送给你。下次再来试试吧。");
+    label->SetFontSize(48);
+    label->SetColor({0, 0, 0, 1});
+    Frames(1);
+
+    fs::path png = dir / "label.png";
+    ASSERT_TRUE(world->screenshot);
+    ASSERT_TRUE(world->screenshot(png.string()));
+    SDL_Surface* s = IMG_Load(png.string().c_str());
+    ASSERT_NE(s, nullptr) << IMG_GetError();
+    Frame f = FromSurface(s);
+    SDL_FreeSurface(s);
+    ASSERT_EQ(f.w, 1920);
+    ASSERT_EQ(f.h, 1080);
+    if (const char* keep = std::getenv("JX_KEEP_SCREENSHOT")) fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
+
+    PixelBox box = ToPixels(labelObj->CanvasRect());
+    int inside = 0, outside = 0, lowestInkRow = 0, rightmostInk = 0;
+    for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < f.w; ++x) {
+            Rgba p = f.At(x, y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) continue;  // background
+            if (box.Contains(x, y)) {
+                ++inside;
+                lowestInkRow = std::max(lowestInkRow, y);
+                rightmostInk = std::max(rightmostInk, x);
+            } else {
+                ++outside;
+            }
+        }
+    EXPECT_GT(inside, 5000) << "the label drew too little ink";
+    EXPECT_EQ(outside, 0) << "ink outside the label's box";
+    // Two hard lines, each wrapping once at 640 units: ink reaches well down the box.
+    EXPECT_GT(lowestInkRow - box.y0, 3 * 48) << "the text did not wrap onto more lines";
+    EXPECT_GT(rightmostInk - box.x0, 640 - 3 * 48) << "lines should fill the width before wrapping";
+}
+
+TEST_F(RenderTest, SvgDrawnLargeKeepsAHardEdge) {
+    Open();
+    Background({1, 1, 1, 1});
+    auto* small = UiObject("Small", -700, 0, 100, 100)->Add<Image>();
+    small->picture.file = "art/bar.svg";
+    auto* large = UiObject("Large", 200, 0, 800, 800)->Add<Image>();
+    large->picture.file = "art/bar.svg";
+    Frames(1);
+    Frame f = Read();
+
+    // Along the middle row, count the grey pixels between white and black: a
+    // picture scaled up from its 100 px raster would smear each edge over ~8.
+    auto greys = [&](PixelBox b) {
+        int n = 0, black = 0;
+        int y = (b.y0 + b.y1) / 2;
+        for (int x = b.x0; x < b.x1; ++x) {
+            int v = f.At(x, y).r;
+            if (v < 32) ++black;
+            else if (v < 224) ++n;
+        }
+        return std::pair{n, black};
+    };
+    auto [smallGrey, smallBlack] = greys(ToPixels(small->object().CanvasRect()));
+    auto [largeGrey, largeBlack] = greys(ToPixels(large->object().CanvasRect()));
+    EXPECT_GE(smallBlack, 1);
+    EXPECT_NEAR(largeBlack, 16, 2) << "a 2 px bar drawn 8x is 16 px wide";
+    EXPECT_LE(largeGrey, 4) << "the large bar's edges are blurred";
+    EXPECT_LE(smallGrey, 3);
+
+    // Drawing the same sizes again rasterises nothing new.
+    int rasters = presenter->painter().textures().rasterCount();
+    Frames(5);
+    EXPECT_EQ(presenter->painter().textures().rasterCount(), rasters);
+}
+
+TEST_F(RenderTest, WorldDrawsThroughTheCameraInSortingOrderUnderTheCanvas) {
+    Open();
+    SceneObject* cam = world->CreateObject("Camera");
+    cam->localPosition = {2, 0, 0};
+    auto* camera = cam->Add<Camera2D>();
+    camera->backgroundColor = {0, 1, 0, 1};
+    // Scene order puts red last, but blue sorts above it.
+    SceneObject* blue = world->CreateObject("Blue");
+    blue->localPosition = {2.5f, 0, 0};
+    auto* bs = blue->Add<SpriteRenderer>();
+    bs->picture.file = "art/blue.svg";
+    bs->sortingOrder = 5;
+    SceneObject* red = world->CreateObject("Red");
+    red->localPosition = {2, 0, 0};
+    red->Add<SpriteRenderer>()->picture.file = "art/red.svg";
+    // A canvas panel covering the top-left corner of the view.
+    auto* panel = UiObject("Panel", -860, 440, 200, 200)->Add<Image>();
+    panel->color = {1, 1, 1, 1};
+    Frames(1);
+    Frame f = Read();
+
+    // 5.4 units half-height → 100 px per unit. Red (at the camera) spans
+    // x 910..1010, blue (0.5 units right) 960..1060 and is on top.
+    auto is = [](Rgba p, int r, int g, int b) { return std::abs(p.r - r) < 8 && std::abs(p.g - g) < 8 && std::abs(p.b - b) < 8; };
+    EXPECT_TRUE(is(f.At(930, 540), 255, 0, 0)) << "red sprite";
+    EXPECT_TRUE(is(f.At(990, 540), 0, 0, 255)) << "blue sorts above red";
+    EXPECT_TRUE(is(f.At(1040, 540), 0, 0, 255));
+    EXPECT_TRUE(is(f.At(1100, 540), 0, 255, 0)) << "camera background";
+    EXPECT_TRUE(is(f.At(50, 50), 255, 255, 255)) << "the canvas draws over the world";
+
+    // A sprite's picture can be a cut-out; its own pixels then set its size.
+    bs->picture.hasRect = true;
+    bs->picture.pixelRect = {0, 0, 50, 100};
+    Frames(1);
+    f = Read();
+    // The left half of blue, 0.5 units wide centred at 2.5: x 985..1035.
+    EXPECT_TRUE(is(f.At(975, 540), 255, 0, 0)) << "red shows left of the cut-out";
+    EXPECT_TRUE(is(f.At(1030, 540), 0, 0, 255)) << "the cut-out";
+    EXPECT_TRUE(is(f.At(1045, 540), 0, 255, 0)) << "nothing right of the cut-out";
+}
+
+TEST_F(RenderTest, GroupAlphaAndTintMultiply) {
+    Open();
+    Background({0, 0, 0, 1});
+    SceneObject* group = UiObject("Group", 0, 0, 400, 400);
+    group->Add<CanvasGroup>()->alpha = 0.5f;
+    auto* img = UiObject("Img", 0, 0, 200, 200, group)->Add<Image>();
+    img->color = {1, 1, 1, 1};
+    img->picture.file = "art/red.svg";  // red tinted white stays red
+    Frames(1);
+    Frame f = Read();
+    Rgba p = f.At(960, 540);
+    EXPECT_NEAR(p.r, 128, 3);
+    EXPECT_EQ(p.g, 0);
+
+    img->color = {0, 1, 1, 1};  // a cyan tint takes the red away
+    Frames(1);
+    EXPECT_LT(Read().At(960, 540).r, 3);
+}
+
+TEST_F(RenderTest, SteadyLabelsAreNotRenderedAgain) {
+    Open();
+    auto* label = UiObject("Label", 0, 0, 600, 100)->Add<Text>();
+    label->SetText("我来考考自己");
+    Frames(1);
+    TextRenderer& text = presenter->painter().text();
+    int renders = text.renderCount();
+    EXPECT_EQ(renders, 1);
+    Frames(10);
+    EXPECT_EQ(text.renderCount(), renders) << "steady text must cost no rendering";
+    label->SetColor({1, 0, 0, 1});
+    Frames(1);
+    EXPECT_EQ(text.renderCount(), renders) << "a colour change is a tint, not a new texture";
+    label->SetText("连答两道题");
+    Frames(1);
+    EXPECT_EQ(text.renderCount(), renders + 1);
+    label->object().rect->sizeDelta.x = 300;  // a narrower box wraps afresh
+    Frames(1);
+    EXPECT_EQ(text.renderCount(), renders + 2);
+}
+
+TEST_F(RenderTest, HardLineBreaksAllCountTheSame) {
+    Open();
+    TextRenderer& text = presenter->painter().text();
+    int one = text.Render("甲乙", 40, 0, Alignment::TopLeft, 1).height;
+    for (const char* s : {"甲\n乙", "甲\r\n乙", "甲\r乙"}) {
+        TextRenderer::Entry e = text.Render(s, 40, 0, Alignment::TopLeft, 1);
+        EXPECT_GT(e.height, one * 3 / 2) << "two lines for " << s;
+        EXPECT_LT(e.height, one * 3) << "not three lines for " << s;
+        SDL_DestroyTexture(e.texture);
+    }
+    // Bad UTF-8 draws replacement marks instead of failing.
+    TextRenderer::Entry bad = text.Render("\xff\xfe\xe4\xb8", 40, 0, Alignment::TopLeft, 1);
+    EXPECT_NE(bad.texture, nullptr);
+    SDL_DestroyTexture(bad.texture);
+}
+
+TEST(WrapLine, BreaksLikeChineseText) {
+    // Every character one unit wide.
+    auto unit = [](char32_t) { return 1; };
+    struct Case {
+        const char* text;
+        int width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"鲁班锁的部件", 3, {"鲁班锁", "的部件"}},
+        {"这张宣纸送给你。", 7, {"这张宣纸送给", "你。"}},  // the full stop never starts a line
+        {"他说：“来了”", 4, {"他说：", "“来了”"}},    // an opening quote never ends one
+        {"make the lamp", 9, {"make the", "lamp"}},    // spaces at a break are dropped
+        {"fishlampframe", 5, {"fishl", "ampfr", "ame"}},  // a word longer than a line is cut
+        {"灯笼 lantern", 5, {"灯笼", "lante", "rn"}},
+        {"不换行", 0, {"不换行"}},
+        {"", 4, {""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WrapLine(c.text, c.width, unit), c.lines) << c.text << " at " << c.width;
+}
+
+TEST(Letterbox, MapsWindowPointsToCanvasUnits) {
+    struct Case {
+        int outW, outH, winW, winH;  // output pixels, window points
+        Vec2 point, canvas;
+    };
+    const Case cases[] = {
+        {1280, 720, 1280, 720, {640, 360}, {0, 0}},
+        {1280, 720, 1280, 720, {0, 0}, {-960, 540}},
+        {1280, 720, 1280, 720, {1280, 720}, {960, -540}},
+        // A square window: bars above and below, 1000 × 562.5 in the middle.
+        {1000, 1000, 1000, 1000, {500, 500}, {0, 0}},
+        {1000, 1000, 1000, 1000, {0, 218}, {-960, 540}},
+        {1000, 1000, 1000, 1000, {1000, 781}, {960, -540}},
+        // High DPI: 1280 × 720 points drawn at 2560 × 1440 pixels.
+        {2560, 1440, 1280, 720, {320, 180}, {-480, 270}},
+        // A wide window: bars left and right.
+        {2000, 720, 2000, 720, {360, 360}, {-960, 0}},
+    };
+    for (const Case& c : cases) {
+        Letterbox lb = Letterbox::Fit(c.outW, c.outH);
+        Vec2 got = lb.WindowToCanvas(c.point, c.winW, c.winH);
+        EXPECT_NEAR(got.x, c.canvas.x, 1.0f) << c.outW << "x" << c.outH << " at " << c.point.x << "," << c.point.y;
+        EXPECT_NEAR(got.y, c.canvas.y, 1.0f) << c.outW << "x" << c.outH << " at " << c.point.x << "," << c.point.y;
+    }
+    // A point in a bar lies off the canvas, where nothing catches it.
+    EXPECT_GT(Letterbox::Fit(1000, 1000).WindowToCanvas({500, 100}, 1000, 1000).y, 540);
+    // Touches come normalised to the window.
+    EXPECT_NEAR(Letterbox::Fit(1000, 1000).NormalisedToCanvas({0.5f, 0.5f}).x, 0, 0.01f);
+}
+
+// Records the app events a behaviour receives.
+struct AppEvents : Behaviour {
+    std::vector<std::string> seen;
+    void OnAppPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+    void OnAppFocus(bool f) override { seen.push_back(f ? "focus" : "blur"); }
+};
+
+SDL_Event WindowEvent(Uint8 which) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = which;
+    return e;
+}
+
+TEST_F(RenderTest, WindowEventsReachTheWorld) {
+    windowed = true;
+    PresenterOptions po;
+    po.windowWidth = 1000;
+    po.windowHeight = 1000;
+    Open(po);
+    ASSERT_FALSE(presenter->headless());
+    SDL_SetWindowSize(presenter->window(), 1000, 1000);
+    presenter->HandleEvent(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED));
+    ASSERT_EQ(presenter->letterbox().outputWidth, 1000);
+    ASSERT_EQ(presenter->letterbox().height, 563);
+    auto* events = world->CreateObject("Listener")->Add<AppEvents>();
+
+    // The left button at the bottom edge of the canvas, in a square window.
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 500;
+    down.button.y = 781;
+    presenter->HandleEvent(down);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_a;
+    presenter->HandleEvent(key);
+    world->input.BeginFrame();
+    EXPECT_TRUE(world->input.PointerPressedThisFrame());
+    EXPECT_NEAR(world->input.PointerPosition().x, 0, 1);
+    EXPECT_NEAR(world->input.PointerPosition().y, -540, 1);
+    EXPECT_TRUE(world->input.GetKey(Key::A));
+    world->input.EndFrame();
+
+    // Losing focus lets go of what was held; repeats of an event are not resent.
+    presenter->HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    presenter->HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    world->input.BeginFrame();
+    EXPECT_FALSE(world->input.GetKey(Key::A));
+    EXPECT_FALSE(world->input.PointerHeld());
+    world->input.EndFrame();
+    presenter->HandleEvent(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    SDL_Event bg{};
+    bg.type = SDL_APP_WILLENTERBACKGROUND;
+    presenter->HandleEvent(bg);
+    EXPECT_TRUE(presenter->paused());
+    bg.type = SDL_APP_DIDENTERFOREGROUND;
+    presenter->HandleEvent(bg);
+    presenter->HandleEvent(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+    presenter->HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_EQ(events->seen, (std::vector<std::string>{"blur", "pause", "resume", "focus"}));
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    presenter->HandleEvent(quit);
+    EXPECT_TRUE(world->quitRequested());
+    EXPECT_FALSE(presenter->PumpEvents());
+}
+
+TEST(KeyFromSdl, MapsTheGamesKeys) {
+    EXPECT_EQ(KeyFromSdl(SDLK_LEFT), Key::Left);
+    EXPECT_EQ(KeyFromSdl(SDLK_d), Key::D);
+    EXPECT_EQ(KeyFromSdl(SDLK_AC_BACK), Key::Escape);
+    EXPECT_EQ(KeyFromSdl(SDLK_KP_ENTER), Key::Return);
+    EXPECT_EQ(KeyFromSdl(SDLK_z), Key::None);
+}
+
+TEST_F(RenderTest, MissingPictureIsReportedOnceAndDrawsNothing) {
+    Open();
+    Background({0, 0, 0, 1});
+    auto* img = UiObject("Img", 0, 0, 200, 200)->Add<Image>();
+    img->picture.file = "art/nowhere.svg";
+    world->log.SetEcho(false);
+    Frames(3);
+    EXPECT_EQ(world->log.Count("art/nowhere.svg"), 1);
+    EXPECT_EQ(Read().At(960, 540).r, 0);
+}
+
+TEST_F(RenderTest, BrokenSvgIsReportedNotFatal) {
+    Write(dir / "assets/art/broken.svg", "<svg this is not");
+    Open();
+    auto* img = UiObject("Img", 0, 0, 200, 200)->Add<Image>();
+    img->picture.file = "art/broken.svg";
+    world->log.SetEcho(false);
+    Frames(2);
+    EXPECT_TRUE(world->log.Contains("broken.svg"));
+}
+
+}  // namespace

@@ -1,0 +1,444 @@
+// The bag on its test scene: what the slots show after adding and using, when
+// the save file is written and when it is not, what comes back after a scene
+// load or a restart, the backup file, damaged files, the debug reset and the
+// button handlers.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/nrbf/Nrbf.h"
+#include "engine/scene/EngineBehaviours.h"
+#include "engine/scene/World.h"
+#include "engine/store/AtomicFile.h"
+#include "engine/store/PrefsStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "game/inventory/InventorySystem.h"
+#include "game/inventory/ItemID.h"
+#include "game/inventory/ItemUse.h"
+#include "game/register.h"
+#include "game/system/DeleteDataDubug.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+using eng::nrbf::SavedItem;
+
+constexpr const char* kScene = "InventoryTestScene";
+constexpr const char* kSaved = "背包数据保存成功";
+constexpr const char* kNotHeld = "背包里没有这个物品，无法使用";
+constexpr int kPaper = int(ItemID::xuanzhi);
+constexpr int kBamboo = int(ItemID::xizhutiao);
+constexpr int kPaint = int(ItemID::yanliao);
+
+std::vector<uint8_t> Bytes(const fs::path& p) { return eng::ReadFile(p, nullptr).value_or(std::vector<uint8_t>{}); }
+
+void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::optional<std::vector<SavedItem>> Decode(const fs::path& p) {
+    auto bytes = eng::ReadFile(p, nullptr);
+    if (!bytes) return std::nullopt;
+    auto r = eng::nrbf::DecodeInventory(*bytes);
+    if (!r.ok()) return std::nullopt;
+    return r.items;
+}
+
+// A World on a fresh data folder with the inventory test scene loaded; it can
+// load the scene again or be torn down and built again on the same folder.
+class InventoryTest : public ::testing::Test {
+protected:
+    InventoryTest() : dir(FreshDir()) { Start(); }
+    ~InventoryTest() override { Stop(); }
+
+    static fs::path FreshDir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("inventory_") + info->test_suite_name() + "_" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        fs::path d = fs::path(::testing::TempDir()) / name;
+        fs::remove_all(d);
+        fs::create_directories(d);
+        return d;
+    }
+    void Start() {
+        eng::WorldOptions o;
+        o.dataDir = dir;
+        o.headless = true;
+        world = std::make_unique<eng::World>(o);
+        world->log.SetEcho(false);
+        eng::RegisterEngineBehaviours(world->registry);
+        RegisterBehaviours(world->registry);
+        ui = eng::UiSystem::Install(*world);
+        ASSERT_TRUE(world->LoadScene(kScene));
+        ASSERT_NE(inv(), nullptr);
+    }
+    void Stop() {
+        ui.reset();
+        world.reset();
+    }
+    // The app quits and starts again on the same data folder.
+    void Restart() {
+        world->SendAppQuit();
+        Stop();
+        Start();
+    }
+    void Frame() { world->Frame(eng::Time::kHeadlessFrame); }
+
+    InventorySystem* inv() const { return InventorySystem::instance.Get(); }
+    eng::SceneObject* container() const { return world->Find("/Canvas/BagPanel/SlotContainer"); }
+    eng::Log& log() { return world->log; }
+    fs::path file() const { return dir / "inventory.dat"; }
+    fs::path backup() const { return dir / "inventory.dat.bak"; }
+
+    // The slots still in the container, in order, as "name:label".
+    std::vector<std::string> Slots() const {
+        std::vector<std::string> out;
+        for (const auto& c : container()->children()) {
+            if (c->destroyPending()) continue;
+            auto* t = c->GetInChildren<eng::Text>();
+            out.push_back(c->name + ":" + (t ? t->text() : "?"));
+        }
+        return out;
+    }
+
+    fs::path dir;
+    std::unique_ptr<eng::World> world;
+    std::unique_ptr<eng::UiSystem> ui;
+};
+
+TEST_F(InventoryTest, AddingANewItemMakesASlotLabelledOneAtTheEndAndAgainRelabelsIt) {
+    EXPECT_TRUE(log().Contains("no path"));
+    EXPECT_FALSE(inv()->AddItem(kBamboo));
+    EXPECT_FALSE(inv()->AddItem(kPaper));
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"细竹条(Clone):1", "宣纸(Clone):1"}));
+    EXPECT_EQ(inv()->ItemCount(kPaper), 1);
+
+    EXPECT_TRUE(inv()->AddItem(kPaper));
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"细竹条(Clone):1", "宣纸(Clone):2"}));
+    EXPECT_EQ(inv()->ItemCount(kPaper), 2);
+    EXPECT_EQ(Decode(file()), (std::vector<SavedItem>{{kBamboo, "细竹条", 1}, {kPaper, "宣纸", 2}}));
+    EXPECT_EQ(log().Count(kSaved), 3);
+}
+
+TEST_F(InventoryTest, UsingTheLastUnitRemovesTheEntryAndDestroysItsSlot) {
+    inv()->AddItem(kBamboo);
+    inv()->AddItem(kPaper);
+    inv()->UseItem(kBamboo);
+    EXPECT_EQ(inv()->ItemCount(kBamboo), 0);
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"宣纸(Clone):1"}));
+    Frame();
+    EXPECT_EQ(container()->ChildCount(), 1u);
+    EXPECT_EQ(Decode(file()), (std::vector<SavedItem>{{kPaper, "宣纸", 1}}));
+}
+
+TEST_F(InventoryTest, UsingAnItemNotHeldOnlyLogsAndLeavesTheFileUntouched) {
+    // No file yet: none is made.
+    inv()->UseItem(kPaper);
+    EXPECT_EQ(log().Count(kNotHeld), 1);
+    EXPECT_FALSE(fs::exists(file()));
+
+    inv()->AddItem(kBamboo);
+    const std::vector<uint8_t> before = Bytes(file());
+    struct stat st0 {};
+    ASSERT_EQ(::stat(file().c_str(), &st0), 0);
+    const int writes = log().Count(kSaved);
+
+    inv()->UseItem(kPaper);
+    struct stat st1 {};
+    ASSERT_EQ(::stat(file().c_str(), &st1), 0);
+    EXPECT_EQ(log().Count(kNotHeld), 2);
+    EXPECT_EQ(log().Count(kSaved), writes);
+    EXPECT_EQ(Bytes(file()), before);
+    // A write would have renamed a new file into place: another inode, another time.
+    EXPECT_EQ(st1.st_ino, st0.st_ino);
+    EXPECT_EQ(st1.st_mtim.tv_sec, st0.st_mtim.tv_sec);
+    EXPECT_EQ(st1.st_mtim.tv_nsec, st0.st_mtim.tv_nsec);
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"细竹条(Clone):1"}));
+}
+
+TEST_F(InventoryTest, UsingTenOfTwelveWritesTheFileTenTimes) {
+    for (int i = 0; i < 12; ++i) inv()->AddItem(kBamboo);
+    const int writes = log().Count(kSaved);
+    for (int i = 0; i < 10; ++i) inv()->UseItem(kBamboo);
+    EXPECT_EQ(log().Count(kSaved) - writes, 10);
+    EXPECT_EQ(inv()->itemsSaved.size(), 1u);
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"细竹条(Clone):2"}));
+    EXPECT_EQ(Decode(file()), (std::vector<SavedItem>{{kBamboo, "细竹条", 2}}));
+}
+
+// The fish-lamp paint probe adds and at once uses again; the result of AddItem
+// tells whether the item was held, and the bag ends as it was.
+TEST_F(InventoryTest, AddThenUseLeavesTheBagAsItWas) {
+    struct Case {
+        int heldBefore;
+        bool wantResult;
+    };
+    for (Case c : {Case{0, false}, Case{3, true}}) {
+        SCOPED_TRACE("held before: " + std::to_string(c.heldBefore));
+        inv()->DeleteAllItem();
+        for (const auto& s : container()->children()) world->Destroy(s.get());
+        Frame();
+        inv()->AddItem(kBamboo);
+        for (int i = 0; i < c.heldBefore; ++i) inv()->AddItem(kPaint);
+        const std::vector<std::string> before = Slots();
+
+        EXPECT_EQ(inv()->AddItem(kPaint), c.wantResult);
+        inv()->UseItem(kPaint);
+        EXPECT_EQ(inv()->ItemCount(kPaint), c.heldBefore);
+        EXPECT_EQ(Slots(), before);
+        Frame();
+        EXPECT_EQ(Slots(), before);
+    }
+}
+
+// A slot destroyed in this frame is still in the tree until the frame ends; the
+// item added again in the same frame must relabel its new slot, not the old one.
+TEST_F(InventoryTest, AnItemUsedUpAndAddedTwiceInOneFrameLabelsItsNewSlot) {
+    inv()->AddItem(kPaper);
+    inv()->UseItem(kPaper);
+    inv()->AddItem(kPaper);
+    inv()->AddItem(kPaper);
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"宣纸(Clone):2"}));
+    Frame();
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"宣纸(Clone):2"}));
+}
+
+TEST_F(InventoryTest, TheSlotsComeBackInOrderOfAcquisitionAfterASceneLoadOrARestart) {
+    struct Way {
+        const char* name;
+        std::function<void()> reopen;
+    };
+    const Way ways[] = {
+        {"scene load", [this] { ASSERT_TRUE(world->LoadScene(kScene)); }},
+        {"restart", [this] { Restart(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        inv()->DeleteAllItem();
+        inv()->AddItem(kPaint);
+        inv()->AddItem(kBamboo);
+        inv()->AddItem(kPaper);
+        inv()->AddItem(kBamboo);
+        inv()->UseItem(kPaint);
+        inv()->AddItem(kPaint);  // now acquired after the others
+        inv()->AddItem(kBamboo);
+        way.reopen();
+        ASSERT_NE(inv(), nullptr);
+        EXPECT_EQ(Slots(), (std::vector<std::string>{"细竹条(Clone):3", "宣纸(Clone):1", "颜料(Clone):1"}));
+        EXPECT_TRUE(log().Contains("细竹条3"));
+        EXPECT_TRUE(log().Contains("背包数据从存档加载: inventory.dat"));
+        // The reloaded slots are wired to their own items.
+        auto* paperSlot = container()->Find("宣纸(Clone)");
+        ASSERT_NE(paperSlot, nullptr);
+        paperSlot->Get<eng::Button>()->Click();
+        EXPECT_EQ(inv()->descriptionText->text(), inv()->allItems[kPaper].description);
+    }
+}
+
+TEST_F(InventoryTest, QuittingWritesTheFile) {
+    inv()->AddItem(kPaper);
+    fs::remove(file());
+    world->SendAppQuit();
+    EXPECT_EQ(Decode(file()), (std::vector<SavedItem>{{kPaper, "宣纸", 1}}));
+}
+
+TEST_F(InventoryTest, TheDebugResetDeletesEveryKeyAndEmptiesTheBagFile) {
+    inv()->AddItem(kPaper);
+    inv()->AddItem(kBamboo);
+    world->prefs().SetInt("gameStageInt", 2);
+    world->prefs().SetFloat("bgmValue", 0.3f);
+    world->Find("/Debug")->Get<DeleteDataDubug>()->DeleteData();
+
+    EXPECT_FALSE(world->prefs().HasKey("gameStageInt"));
+    EXPECT_FALSE(world->prefs().HasKey("bgmValue"));
+    EXPECT_EQ(Decode(file()), std::vector<SavedItem>{});
+    EXPECT_EQ(inv()->ItemCount(kPaper), 0);
+    // The slots on screen stay until the next inventory is made.
+    EXPECT_EQ(Slots().size(), 2u);
+
+    Restart();
+    EXPECT_FALSE(world->prefs().HasKey("gameStageInt"));
+    EXPECT_TRUE(log().Contains("背包数据加载成功"));
+    EXPECT_TRUE(Slots().empty());
+}
+
+TEST_F(InventoryTest, TheFruitButtonsEachUseOneOfTheirItem) {
+    struct Case {
+        void (ItemUse::*handler)();
+        const char* text;
+        int id;
+    };
+    const Case cases[] = {
+        {&ItemUse::UseApple, "Use apple", kAppleId},
+        {&ItemUse::UseEgg, "Use egg", kEggId},
+        {&ItemUse::UseOrange, "Use orange", kOrangeId},
+    };
+    ItemUse* handlers = world->Find("/Debug")->Get<ItemUse>();
+    for (int id : {kAppleId, kEggId, kOrangeId}) {
+        inv()->AddItem(id);
+        inv()->AddItem(id);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        (handlers->*c.handler)();
+        EXPECT_TRUE(log().Contains(c.text));
+        for (int id : {kAppleId, kEggId, kOrangeId}) EXPECT_EQ(inv()->ItemCount(id), id <= c.id ? 1 : 2) << id;
+    }
+}
+
+TEST_F(InventoryTest, LuBanCheckShowsOnlyWhatTheKeysAllow) {
+    world->prefs().SetInt("luBanMemSecondPiece", 1);
+    world->prefs().SetInt("luBanToolGet", 1);
+    world->prefs().SetInt("luBanMemThirdPiece", 2);
+    inv()->LuBanCheck();
+    EXPECT_FALSE(inv()->luBanMemPiece1->activeSelf());
+    EXPECT_TRUE(inv()->luBanMemPiece2->activeSelf());
+    EXPECT_FALSE(inv()->luBanMemPiece3->activeSelf());
+    EXPECT_TRUE(inv()->tool->activeSelf());
+}
+
+// What is on disk when the inventory is made, and what it must load and log.
+TEST_F(InventoryTest, DamagedOrMissingFilesFallBackToTheBackup) {
+    const std::vector<uint8_t> good = eng::nrbf::EncodeInventory({{kBamboo, "细竹条", 4}, {kPaper, "宣纸", 1}});
+    const std::vector<uint8_t> older = eng::nrbf::EncodeInventory({{kBamboo, "细竹条", 3}});
+    const std::vector<uint8_t> torn(good.begin(), good.begin() + long(good.size() / 2));
+    const std::vector<uint8_t> junk = {'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};
+    struct Case {
+        const char* name;
+        std::optional<std::vector<uint8_t>> main, bak;
+        std::vector<std::string> slots;
+        std::vector<const char*> logs;
+        int errors;
+    };
+    const Case cases[] = {
+        {"good file", good, older, {"细竹条(Clone):4", "宣纸(Clone):1"}, {"背包数据从存档加载: inventory.dat"}, 0},
+        {"torn file", torn, older, {"细竹条(Clone):3"}, {"背包数据从备份加载: inventory.dat.bak"}, 1},
+        {"junk file", junk, older, {"细竹条(Clone):3"}, {"背包数据从备份加载: inventory.dat.bak"}, 1},
+        {"empty file", std::vector<uint8_t>{}, older, {"细竹条(Clone):3"}, {"背包数据从备份加载"}, 1},
+        {"no file", std::nullopt, older, {"细竹条(Clone):3"}, {"背包数据从备份加载: inventory.dat.bak"}, 0},
+        {"torn file, torn backup", torn, torn, {}, {}, 2},
+        {"torn file, no backup", torn, std::nullopt, {}, {}, 1},
+        {"neither", std::nullopt, std::nullopt, {}, {"no path"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"inventory.dat", "inventory.dat.bak", "inventory.dat.corrupt"}) fs::remove(dir / f);
+        if (c.main) WriteBytes(file(), *c.main);
+        if (c.bak) WriteBytes(backup(), *c.bak);
+        log().Clear();
+        ASSERT_TRUE(world->LoadScene(kScene));
+        EXPECT_EQ(Slots(), c.slots);
+        for (const char* l : c.logs) EXPECT_TRUE(log().Contains(l)) << l;
+        EXPECT_EQ(log().Count("加载背包数据失败: "), c.errors);
+        EXPECT_EQ(log().Contains("no path"), !c.main && !c.bak);
+        // A file that does not decode is kept aside, so the next save keeps the good backup.
+        if (c.errors > 0 && c.main) {
+            EXPECT_EQ(Bytes(dir / "inventory.dat.corrupt"), *c.main);
+            inv()->AddItem(kPaint);
+            if (c.bak == older) {
+                EXPECT_EQ(Bytes(backup()), older);
+            }
+        }
+    }
+}
+
+// An entry whose id has no definition stops the slots there, but every entry
+// stays in the list and goes back into the next save: nothing is lost.
+TEST_F(InventoryTest, AnUnknownIdInTheFileStopsTheSlotsButLosesNothing) {
+    const std::vector<SavedItem> saved = {{kBamboo, "细竹条", 2}, {99, "怪东西", 1}, {kPaper, "宣纸", 5}};
+    WriteBytes(file(), eng::nrbf::EncodeInventory(saved));
+    ASSERT_TRUE(world->LoadScene(kScene));
+    EXPECT_TRUE(log().Contains("加载背包数据失败: "));
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"细竹条(Clone):2"}));
+    EXPECT_EQ(inv()->ItemCount(kPaper), 5);
+    inv()->AddItem(kBamboo);
+    EXPECT_EQ(Decode(file()), (std::vector<SavedItem>{{kBamboo, "细竹条", 3}, {99, "怪东西", 1}, {kPaper, "宣纸", 5}}));
+}
+
+TEST_F(InventoryTest, AFailedWriteIsLoggedAndTheBagInMemoryStays) {
+    // A folder where the file should be: the rename over it fails.
+    fs::remove(file());
+    fs::create_directories(file() / "blocker");
+    ASSERT_TRUE(world->LoadScene(kScene));
+    EXPECT_TRUE(log().Contains("加载背包数据失败: "));
+    EXPECT_FALSE(inv()->AddItem(kPaper));
+    EXPECT_TRUE(log().Contains("保存背包数据失败: "));
+    EXPECT_EQ(inv()->ItemCount(kPaper), 1);
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"宣纸(Clone):1"}));
+    // Once the way is clear, the next change writes everything.
+    fs::remove_all(file());
+    inv()->AddItem(kPaper);
+    EXPECT_EQ(Decode(file()), (std::vector<SavedItem>{{kPaper, "宣纸", 2}}));
+}
+
+TEST_F(InventoryTest, ASecondInventoryInTheSceneStaysUnregisteredAndDoesNotSaveAtQuit) {
+    InventorySystem* first = inv();
+    first->AddItem(kPaper);
+    auto* other = world->CreateObject("OtherInventory");
+    auto* second = other->Add<InventorySystem>();
+    EXPECT_EQ(inv(), first);
+    EXPECT_TRUE(log().Contains("second inventory"));
+    second->itemsSaved.clear();  // stale compared with the registered one
+    world->SendAppQuit();
+    EXPECT_EQ(Decode(file()), (std::vector<SavedItem>{{kPaper, "宣纸", 1}}));
+    // Its scene gone, the slot reads empty.
+    ASSERT_TRUE(world->LoadScene("DemoScene"));
+    EXPECT_EQ(inv(), nullptr);
+}
+
+// Item definitions are checked when the scene loads: a slot must be findable by
+// its name and have a button and a count label.
+TEST(InventoryData, ItemDefinitionsWithBadTemplatesAreReportedAtLoad) {
+    eng::WorldOptions o;
+    o.dataDir = fs::path(::testing::TempDir()) / "inventory_data";
+    o.headless = true;
+    eng::World world(o);
+    world.log.SetEcho(false);
+    eng::RegisterEngineBehaviours(world.registry);
+    RegisterBehaviours(world.registry);
+    struct Case {
+        nlohmann::json item;
+        const char* error;  // empty: loads
+    };
+    const Case cases[] = {
+        {{{"id", 8}, {"name", "宣纸"}, {"icon_UI", "templates/items/xuanzhi.json"}, {"description", "纸"}}, ""},
+        {{{"id", 8}, {"name", "纸"}, {"icon_UI", "templates/items/xuanzhi.json"}}, "not \"纸\" like its item"},
+        {{{"id", 8}, {"name", "宣纸"}}, "needs an icon template"},
+        {{{"id", 8}, {"icon_UI", "templates/items/xuanzhi.json"}}, "needs a name"},
+        {{{"id", 8}, {"name", "宣纸"}, {"icon_UI", "templates/items/none.json"}}, "template file not found"},
+        {{{"id", 8}, {"name", "宣纸"}, {"icon", "templates/items/xuanzhi.json"}}, "icon: unknown key"},
+        {"宣纸", "expected an item"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item.dump());
+        nlohmann::json scene = nlohmann::json::parse(
+            R"({"objects": [{"name": "Inventory", "behaviours": [{"type": "InventorySystem", "allItems": []}]}]})");
+        scene["objects"][0]["behaviours"][0]["allItems"].push_back(c.item);
+        std::vector<std::unique_ptr<eng::SceneObject>> out;
+        std::vector<std::string> errors;
+        world.BuildScene("BadItems", scene, out, errors);
+        std::string all;
+        for (const auto& e : errors) all += e + "\n";
+        if (*c.error == 0) {
+            EXPECT_TRUE(errors.empty()) << all;
+        } else {
+            EXPECT_NE(all.find(c.error), std::string::npos) << all;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace game
