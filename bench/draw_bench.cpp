@@ -30,13 +30,17 @@ constexpr int kLabels = 30;
 constexpr float kPictureSize = 160;
 
 const char* const kArt[] = {
-    "art/ui/btn_aicao.svg", "art/ui/btn_bag.svg",   "art/ui/btn_bamboo.svg", "art/ui/btn_close.svg",
-    "art/ui/btn_fair.svg",  "art/items/apple.svg",  "art/items/egg.svg",     "art/items/xuanzhi.svg",
+    "art/ui/btn_aicao.svg", "art/ui/btn_bag.svg",  "art/ui/btn_bamboo.svg", "art/ui/btn_close.svg",
+    "art/ui/btn_fair.svg",  "art/items/apple.svg", "art/items/egg.svg",     "art/items/xuanzhi.svg",
     "art/items/orange.svg", "art/items/aicao.svg",
 };
 const char* const kLines[] = {
-    "鲁班锁的各个部件靠什么相互咬合", "鱼灯的骨架多用什么材料扎成", "我来考考自己，连答两道题。",
-    "这张宣纸送给你。",               "下次再来试试吧。",           "两道题都答完了，谢谢你",
+    "鲁班锁的各个部件靠什么相互咬合",
+    "鱼灯的骨架多用什么材料扎成",
+    "我来考考自己，连答两道题。",
+    "这张宣纸送给你。",
+    "下次再来试试吧。",
+    "两道题都答完了，谢谢你",
 };
 
 struct Scene {
@@ -172,7 +176,7 @@ BENCHMARK(BM_BareSdlPictures)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Keeps each benchmark's time per iteration for the closing line.
 class Reporter : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> msPerFrame, cpuMsPerFrame;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
@@ -194,14 +198,15 @@ int main(int argc, char** argv) {
     double pictures = reporter.msPerFrame["BM_LayerPicturesOnly"];
     double bare = reporter.msPerFrame["BM_BareSdlPictures"];
     if (bare > 0)
-        std::printf("per frame: layer (40 pictures + 30 labels) %.3f ms, layer (40 pictures) %.3f ms, "
-                    "bare SDL (40 pictures) %.3f ms; ratio %.2f (pictures only %.2f)\n",
-                    full, pictures, bare, full / bare, pictures / bare);
+        std::printf(
+            "per frame: layer (40 pictures + 30 labels) %.3f ms, layer (40 pictures) %.3f ms, "
+            "bare SDL (40 pictures) %.3f ms; ratio %.2f (pictures only %.2f)\n",
+            full, pictures, bare, full / bare, pictures / bare);
     double cpuFull = reporter.cpuMsPerFrame["BM_LayerPicturesAndLabels"];
     double cpuBare = reporter.cpuMsPerFrame["BM_BareSdlPictures"];
     if (cpuBare > 0)
-        std::printf("main-thread CPU per frame: layer %.3f ms, bare SDL %.3f ms; ratio %.2f\n", cpuFull, cpuBare,
-                    cpuFull / cpuBare);
+        std::printf("main-thread CPU per frame: layer %.3f ms, bare SDL %.3f ms; ratio %.2f\n", cpuFull,
+                    cpuBare, cpuFull / cpuBare);
     benchmark::Shutdown();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/anim/Animator.h"
 #include "engine/scene/World.h"
 #include "engine/store/PrefsStore.h"
 
@@ -205,6 +206,14 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
         else return Usage("app pause|resume|blur|focus|quit");
         return {};
     }
+    if (cmd == "set" && n >= 2 && w[1] == "active") {
+        // Stands in for other code hiding or showing an object.
+        if (n != 4 || (w[3] != "true" && w[3] != "false")) return Usage("set active PATH true|false");
+        SceneObject* o = world_.Find(w[2]);
+        if (!o) return "set active " + w[2] + ": no such object";
+        o->SetActive(w[3] == "true");
+        return {};
+    }
     if (cmd == "set") {
         if (n == 5 && w[1] == "pref" && w[2] == "int") {
             int v;
@@ -356,6 +365,27 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
                 std::snprintf(buf, sizeof buf, "%.4f", double(got));
                 return "expect position " + w[2] + " " + w[3] + ": expected " + w[4] + " ± " + w[5] + ", found " + buf;
             }
+            return {};
+        }
+        if (what == "anim") {
+            // expect anim PATH PARAMETER true|false
+            if (n != 5 || (w[4] != "true" && w[4] != "false")) return Usage("expect anim PATH PARAMETER true|false");
+            SceneObject* o = world_.Find(w[2]);
+            Animator* a = o ? o->Get<Animator>() : nullptr;
+            if (!a) return "expect anim " + w[2] + ": " + (o ? "the object has no animation controller" : "no such object");
+            if (!a->HasParameter(w[3])) return "expect anim " + w[2] + ": no parameter " + Quote(w[3]);
+            bool got = a->GetBool(w[3]);
+            if (got != (w[4] == "true"))
+                return "expect anim " + w[2] + " " + w[3] + ": expected " + w[4] + ", found " + (got ? "true" : "false");
+            return {};
+        }
+        if (what == "state") {
+            if (n != 4) return Usage("expect state PATH STATE");
+            SceneObject* o = world_.Find(w[2]);
+            Animator* a = o ? o->Get<Animator>() : nullptr;
+            if (!a) return "expect state " + w[2] + ": " + (o ? "the object has no animation controller" : "no such object");
+            if (a->CurrentStateName() != w[3])
+                return "expect state " + w[2] + ": expected " + Quote(w[3]) + ", found " + Quote(a->CurrentStateName());
             return {};
         }
         auto it = commands_.find(what);

@@ -18,12 +18,17 @@ namespace eng {
 
 namespace {
 
-Uint8 ToByte(float v) { return Uint8(std::lround(Clamp01(v) * 255.0f)); }
+Uint8 ToByte(float v) {
+    return Uint8(std::lround(Clamp01(v) * 255.0f));
+}
 
 }  // namespace
 
 Painter::Painter(SDL_Renderer* renderer, World& world, FontFace font)
-    : renderer_(renderer), world_(world), textures_(renderer, world.log), text_(renderer, world.log, std::move(font)) {}
+    : renderer_(renderer),
+      world_(world),
+      textures_(renderer, world.log),
+      text_(renderer, world.log, std::move(font)) {}
 
 void Painter::SetTarget(int targetW, int targetH) {
     targetW_ = std::max(targetW, 1);
@@ -54,8 +59,8 @@ void Painter::FillRect(Rect rect, Color color) {
     SDL_RenderFillRectF(renderer_, &dst);
 }
 
-bool Painter::DrawPicture(const Picture& picture, Rect rect, Color tint, float rotation, Vec2 pivot, bool flipX,
-                          bool flipY) {
+bool Painter::DrawPicture(const Picture& picture, Rect rect, Color tint, float rotation, Vec2 pivot,
+                          bool flipX, bool flipY) {
     if (tint.a <= 0 || rect.w <= 0 || rect.h <= 0) return true;
     const std::string* path = Resolve(picture.file);
     if (!path) return false;
@@ -72,7 +77,8 @@ bool Painter::DrawPicture(const Picture& picture, Rect rect, Color tint, float r
     }
     Vec2 tl = ToPixel({rect.x, rect.y + rect.h});
     SDL_FRect dst{tl.x, tl.y, rect.w * scale_, rect.h * scale_};
-    if (rotation == 0 && (dst.x > float(targetW_) || dst.y > float(targetH_) || dst.x + dst.w < 0 || dst.y + dst.h < 0))
+    if (rotation == 0 &&
+        (dst.x > float(targetW_) || dst.y > float(targetH_) || dst.x + dst.w < 0 || dst.y + dst.h < 0))
         return true;  // off the target: nothing to rasterise
     // Size the whole picture would have at this drawing, for the SVG raster.
     float drawnW = dst.w * natural->x / src.w, drawnH = dst.h * natural->y / src.h;
@@ -92,7 +98,8 @@ bool Painter::DrawPicture(const Picture& picture, Rect rect, Color tint, float r
         Vec2 p = ToPixel(pivot);
         SDL_FPoint centre{p.x - dst.x, p.y - dst.y};
         // SDL turns clockwise on a y-down target; our angles turn counter-clockwise.
-        SDL_RenderCopyExF(renderer_, e->texture, &s, &dst, -double(rotation), &centre, SDL_RendererFlip(flip));
+        SDL_RenderCopyExF(renderer_, e->texture, &s, &dst, -double(rotation), &centre,
+                          SDL_RendererFlip(flip));
     }
     return true;
 }
@@ -105,7 +112,8 @@ void Painter::DrawLabel(const Text& label, Rect box, Vec2 unscaledSize, Vec2 sca
     if (pixelSize < 1) return;
     Vec2 tl = ToPixel({box.x, box.y + box.h});
     float bw = box.w * scale_, bh = box.h * scale_;
-    if (tl.x > float(targetW_) || tl.y > float(targetH_) || tl.x + bw < 0 || tl.y + bh < 0) return;  // off the target
+    if (tl.x > float(targetW_) || tl.y > float(targetH_) || tl.x + bw < 0 || tl.y + bh < 0)
+        return;  // off the target
     // Wrap a hair inside the box so rounding never pushes a line past its edge.
     int wrapWidth = label.wrap() ? std::max(1, int(std::floor(unscaledSize.x * scale_ + 0.01f))) : 0;
     const TextRenderer::Entry& e = text_.Get(label, pixelSize, wrapWidth);
@@ -158,8 +166,8 @@ void Painter::DrawWorld(int targetW, int targetH) {
         if (el.alpha <= 0) continue;
         float rotation = el.object->WorldRotation();
         if (Image* img = el.image) {
-            Color c{img->color.r * img->stateTint.r, img->color.g * img->stateTint.g, img->color.b * img->stateTint.b,
-                    img->color.a * img->stateTint.a * el.alpha};
+            Color c{img->color.r * img->stateTint.r, img->color.g * img->stateTint.g,
+                    img->color.b * img->stateTint.b, img->color.a * img->stateTint.a * el.alpha};
             if (img->picture.empty()) {
                 FillRect(el.rect, c);
             } else {
@@ -168,7 +176,9 @@ void Painter::DrawWorld(int targetW, int targetH) {
                     const std::string* path = Resolve(img->picture.file);
                     auto nat = path ? textures_.NaturalSize(*path) : std::nullopt;
                     if (nat) {
-                        Vec2 px = img->picture.hasRect ? Vec2{img->picture.pixelRect.w, img->picture.pixelRect.h} : *nat;
+                        Vec2 px = img->picture.hasRect
+                                      ? Vec2{img->picture.pixelRect.w, img->picture.pixelRect.h}
+                                      : *nat;
                         if (px.x > 0 && px.y > 0) {
                             float f = std::min(r.w / px.x, r.h / px.y);
                             Vec2 ctr = r.Center();
@@ -179,7 +189,8 @@ void Painter::DrawWorld(int targetW, int targetH) {
                 DrawPicture(img->picture, r, c, rotation, el.object->CanvasPosition());
             }
         }
-        if (Text* t = el.text) DrawLabel(*t, el.rect, el.object->RectSize(), el.object->WorldScale(), el.alpha);
+        if (Text* t = el.text)
+            DrawLabel(*t, el.rect, el.object->RectSize(), el.object->WorldScale(), el.alpha);
     }
 }
 

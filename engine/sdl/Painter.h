@@ -28,7 +28,7 @@ class Text;
 class Camera2D;
 
 class Painter {
-public:
+  public:
     Painter(SDL_Renderer* renderer, World& world, FontFace font);
 
     // --- Whole frame ---
@@ -61,7 +61,7 @@ public:
     // The absolute path of a picture's file, or nothing (reported once).
     const std::string* Resolve(const std::string& file);
 
-private:
+  private:
     void DrawSprites(const Camera2D* camera);
     SDL_Renderer* renderer_;
     World& world_;

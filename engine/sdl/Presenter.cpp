@@ -39,39 +39,45 @@ SDL_Renderer* CreateHeadlessRenderer(SDL_Window* w) {
 }  // namespace
 
 Key KeyFromSdl(int code) {
-    switch (code) {
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_a: return Key::A;
-        case SDLK_d: return Key::D;
-        case SDLK_w: return Key::W;
-        case SDLK_s: return Key::S;
-        case SDLK_e: return Key::E;
-        case SDLK_f: return Key::F;
-        case SDLK_q: return Key::Q;
-        case SDLK_r: return Key::R;
-        case SDLK_j: return Key::J;
-        case SDLK_k: return Key::K;
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return Key::Escape;  // the phone's back button
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Key::Return;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_F11: return Key::F11;
-        case SDLK_LALT: return Key::LAlt;
-        case SDLK_RALT: return Key::RAlt;
-        case SDLK_1:
-        case SDLK_KP_1: return Key::Num1;
-        case SDLK_2:
-        case SDLK_KP_2: return Key::Num2;
-        case SDLK_3:
-        case SDLK_KP_3: return Key::Num3;
-        default: return Key::None;
-    }
+    struct Pair {
+        SDL_Keycode sdl;
+        Key key;
+    };
+    static constexpr Pair kKeys[] = {
+        {SDLK_LEFT, Key::Left},
+        {SDLK_RIGHT, Key::Right},
+        {SDLK_UP, Key::Up},
+        {SDLK_DOWN, Key::Down},
+        {SDLK_a, Key::A},
+        {SDLK_d, Key::D},
+        {SDLK_w, Key::W},
+        {SDLK_s, Key::S},
+        {SDLK_e, Key::E},
+        {SDLK_f, Key::F},
+        {SDLK_q, Key::Q},
+        {SDLK_r, Key::R},
+        {SDLK_j, Key::J},
+        {SDLK_k, Key::K},
+        {SDLK_SPACE, Key::Space},
+        {SDLK_TAB, Key::Tab},
+        {SDLK_ESCAPE, Key::Escape},
+        {SDLK_AC_BACK, Key::Escape},  // the phone's back button
+        {SDLK_RETURN, Key::Return},
+        {SDLK_KP_ENTER, Key::Return},
+        {SDLK_BACKSPACE, Key::Backspace},
+        {SDLK_F11, Key::F11},
+        {SDLK_LALT, Key::LAlt},
+        {SDLK_RALT, Key::RAlt},
+        {SDLK_1, Key::Num1},
+        {SDLK_KP_1, Key::Num1},
+        {SDLK_2, Key::Num2},
+        {SDLK_KP_2, Key::Num2},
+        {SDLK_3, Key::Num3},
+        {SDLK_KP_3, Key::Num3},
+    };
+    for (const Pair& p : kKeys)
+        if (p.sdl == code) return p.key;
+    return Key::None;
 }
 
 // --- Lifetime ---
@@ -122,7 +128,8 @@ bool Presenter::Open(std::string& error) {
         flags |= SDL_WINDOW_FULLSCREEN;
 #endif
     }
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    window_ =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) {
         error = std::string("window: ") + SDL_GetError();
         return false;
@@ -135,22 +142,27 @@ bool Presenter::Open(std::string& error) {
         Uint32 rf = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
         if (options_.vsync) rf |= SDL_RENDERER_PRESENTVSYNC;
         renderer_ = SDL_CreateRenderer(window_, -1, rf);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer_)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!renderer_) {
         error = std::string("renderer: ") + SDL_GetError();
         return false;
     }
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) vsync_ = !options_.headless && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    if (SDL_GetRendererInfo(renderer_, &info) == 0)
+        vsync_ = !options_.headless && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     rendererName_ = RendererNameOf(renderer_);
 
     FontFace font = options_.font;
     if (font.path.empty()) {
-        if (auto built = world_.FindAsset("fonts/jiangxin-sc.ttf")) font = {built->string(), 0};
-        else font = SystemChineseFace();
+        if (auto built = world_.FindAsset("fonts/jiangxin-sc.ttf"))
+            font = {built->string(), 0};
+        else
+            font = SystemChineseFace();
     }
-    world_.log.Info("text font: " + font.path + (font.index ? " (face " + std::to_string(font.index) + ")" : ""));
+    world_.log.Info("text font: " + font.path +
+                    (font.index ? " (face " + std::to_string(font.index) + ")" : ""));
     painter_ = std::make_unique<Painter>(renderer_, world_, font);
     if (!UpdateLayout()) {
         error = std::string("canvas target: ") + SDL_GetError();
@@ -176,13 +188,16 @@ Presenter::~Presenter() {
 
 bool Presenter::UpdateLayout() {
     int ow = int(kCanvasWidth), oh = int(kCanvasHeight);
-    if (!options_.headless && SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) SDL_GetWindowSize(window_, &ow, &oh);
-    letterbox_ = options_.headless ? Letterbox::Fit(int(kCanvasWidth), int(kCanvasHeight)) : Letterbox::Fit(ow, oh);
+    if (!options_.headless && SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0)
+        SDL_GetWindowSize(window_, &ow, &oh);
+    letterbox_ =
+        options_.headless ? Letterbox::Fit(int(kCanvasWidth), int(kCanvasHeight)) : Letterbox::Fit(ow, oh);
     if (target_ && targetW_ == letterbox_.width && targetH_ == letterbox_.height) return true;
     if (target_) SDL_DestroyTexture(target_);
     targetW_ = letterbox_.width;
     targetH_ = letterbox_.height;
-    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, targetW_, targetH_);
+    target_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, targetW_, targetH_);
     if (!target_) return false;
     // Drawn 1:1 into the letterbox, so no filtering is needed when copying it out.
     SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
@@ -244,7 +259,8 @@ bool Presenter::SaveScreenshot(const std::string& pngPath) {
     int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch);
     SDL_SetRenderTarget(renderer_, nullptr);
     bool ok = rc == 0 && IMG_SavePNG(s, pngPath.c_str()) == 0;
-    if (!ok) world_.log.Error("screenshot " + pngPath + " not saved: " + (rc ? SDL_GetError() : IMG_GetError()));
+    if (!ok)
+        world_.log.Error("screenshot " + pngPath + " not saved: " + (rc ? SDL_GetError() : IMG_GetError()));
     SDL_FreeSurface(s);
     return ok;
 }
@@ -316,17 +332,32 @@ void Presenter::HandleEvent(const SDL_Event& e) {
             quit_ = true;
             world_.Quit();
             break;
-        case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
-        case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            SetPaused(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            SetPaused(false);
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocused(true); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: SetFocused(false); break;
-                case SDL_WINDOWEVENT_MINIMIZED: SetPaused(true); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    SetFocused(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    SetFocused(false);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    SetPaused(true);
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED: SetPaused(false); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateLayout(); break;
-                default: break;
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    SetPaused(false);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    UpdateLayout();
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_KEYDOWN: {
@@ -381,7 +412,8 @@ void Presenter::HandleEvent(const SDL_Event& e) {
             // The target's pixels are gone; the next frame draws them again.
             framesDrawn_ = 0;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

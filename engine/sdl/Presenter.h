@@ -50,7 +50,7 @@ struct PresenterOptions {
 Key KeyFromSdl(int sdlKeycode);
 
 class Presenter : public System {
-public:
+  public:
     // --- Lifetime ---
     // Opens video, window and renderer and joins the World's frame; null (with
     // the reason in `error`) when SDL cannot give a window or renderer.
@@ -97,7 +97,7 @@ public:
     SDL_Texture* canvasTarget() const { return target_; }
     Painter& painter() { return *painter_; }
 
-private:
+  private:
     Presenter(World& world, PresenterOptions options);
     bool Open(std::string& error);
     // Re-reads the output size; remakes the canvas target when the letterbox changed.

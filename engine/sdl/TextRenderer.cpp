@@ -25,8 +25,7 @@ bool IsCjk(char32_t c) {
 
 // Closing punctuation: never the first character of a line.
 bool NoLineStart(char32_t c) {
-    static constexpr std::u32string_view kSet =
-        U"，。、；：？！）】》」』〉〕”’…—·％～,.;:?!)]}%";
+    static constexpr std::u32string_view kSet = U"，。、；：？！）】》」』〉〕”’…—·％～,.;:?!)]}%";
     return kSet.find(c) != std::u32string_view::npos;
 }
 
@@ -36,7 +35,9 @@ bool NoLineEnd(char32_t c) {
     return kSet.find(c) != std::u32string_view::npos;
 }
 
-bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
+bool IsSpace(char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0x3000;
+}
 
 bool CanBreakBefore(char32_t a, char32_t b) {
     if (IsSpace(b)) return false;  // breaks come after a run of spaces
@@ -84,9 +85,12 @@ Decoded DecodeWithOffsets(std::string_view s) {
 
 }  // namespace
 
-std::u32string DecodeUtf8(std::string_view s) { return DecodeWithOffsets(s).cps; }
+std::u32string DecodeUtf8(std::string_view s) {
+    return DecodeWithOffsets(s).cps;
+}
 
-std::vector<std::string> WrapLine(std::string_view line, int maxWidth, const std::function<int(char32_t)>& advance) {
+std::vector<std::string> WrapLine(std::string_view line, int maxWidth,
+                                  const std::function<int(char32_t)>& advance) {
     Decoded d = DecodeWithOffsets(line);
     const std::u32string& cp = d.cps;
     size_t n = cp.size();
@@ -127,14 +131,17 @@ std::vector<std::string> WrapLine(std::string_view line, int maxWidth, const std
     return out;
 }
 
-FontFace SystemChineseFace() { return {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2}; }
+FontFace SystemChineseFace() {
+    return {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2};
+}
 
 TextRenderer::TextRenderer(SDL_Renderer* renderer, Log& log, FontFace primary)
     : renderer_(renderer), log_(log), primary_(std::move(primary)), fallback_(SystemChineseFace()) {
     if (!TTF_WasInit()) TTF_Init();
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
-        maxTexture_ = std::min(info.max_texture_width, info.max_texture_height > 0 ? info.max_texture_height : 4096);
+        maxTexture_ =
+            std::min(info.max_texture_width, info.max_texture_height > 0 ? info.max_texture_height : 4096);
     maxTexture_ = std::min(maxTexture_, 8192);
     if (primary_.path == fallback_.path && primary_.index == fallback_.index) fallbackFailed_ = true;
     std::error_code ec;
@@ -153,7 +160,9 @@ void TextRenderer::Clear() {
     labels_.clear();
 }
 
-bool TextRenderer::fontOk() const { return !primaryFailed_ || !fallbackFailed_; }
+bool TextRenderer::fontOk() const {
+    return !primaryFailed_ || !fallbackFailed_;
+}
 
 TTF_Font* TextRenderer::Font(bool fallback, int pixelSize) {
     auto& fonts = fallback ? fallbackFonts_ : primaryFonts_;
@@ -179,8 +188,8 @@ TTF_Font* TextRenderer::Font(bool fallback, int pixelSize) {
     return f;
 }
 
-TextRenderer::Entry TextRenderer::Render(const std::string& text, int pixelSize, int wrapWidth, Alignment alignment,
-                                         float lineSpacing) {
+TextRenderer::Entry TextRenderer::Render(const std::string& text, int pixelSize, int wrapWidth,
+                                         Alignment alignment, float lineSpacing) {
     Entry e;
     pixelSize = std::clamp(pixelSize, 1, 1000);
     // Use the game's font unless it lacks a character the full face has (text
@@ -216,7 +225,8 @@ TextRenderer::Entry TextRenderer::Render(const std::string& text, int pixelSize,
         auto it = advances.find(c);
         if (it != advances.end()) return it->second;
         int adv = 0;
-        if (TTF_GlyphMetrics32(font, Uint32(c), nullptr, nullptr, nullptr, nullptr, &adv) != 0) adv = pixelSize;
+        if (TTF_GlyphMetrics32(font, Uint32(c), nullptr, nullptr, nullptr, nullptr, &adv) != 0)
+            adv = pixelSize;
         advances[c] = adv;
         return adv;
     };
@@ -261,8 +271,10 @@ TextRenderer::Entry TextRenderer::Render(const std::string& text, int pixelSize,
                 int y0 = li * lineSkip;
                 SDL_LockSurface(s);
                 for (int y = 0; y < s->h && y0 + y < height; ++y) {
-                    auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-                    auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(sheet->pixels) + (y0 + y) * sheet->pitch);
+                    auto* src =
+                        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+                    auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(sheet->pixels) +
+                                                          (y0 + y) * sheet->pitch);
                     for (int x = 0; x < s->w; ++x) {
                         int dx = x0 + x;
                         if (dx < 0 || dx >= width) continue;
@@ -297,8 +309,9 @@ const TextRenderer::Entry& TextRenderer::Get(const Text& label, int pixelSize, i
     Cached& c = labels_[{h.index, h.generation}];
     c.lastUsed = frame_;
     if (c.version == label.version() && c.pixelSize == pixelSize && c.wrapWidth == wrapWidth) return c.entry;
-    bool sameLook = c.version != 0 && c.pixelSize == pixelSize && c.wrapWidth == wrapWidth && c.text == label.text() &&
-                    c.alignment == label.alignment() && c.lineSpacing == label.lineSpacing();
+    bool sameLook = c.version != 0 && c.pixelSize == pixelSize && c.wrapWidth == wrapWidth &&
+                    c.text == label.text() && c.alignment == label.alignment() &&
+                    c.lineSpacing == label.lineSpacing();
     if (!sameLook) {
         if (c.entry.texture) SDL_DestroyTexture(c.entry.texture);
         c.entry = Render(label.text(), pixelSize, wrapWidth, label.alignment(), label.lineSpacing());

@@ -44,13 +44,14 @@ FontFace SystemChineseFace();
 // measuring each character with `advance`. maxWidth <= 0: no wrapping.
 // Spaces where a line breaks are dropped. A single character wider than the
 // width gets a line of its own.
-std::vector<std::string> WrapLine(std::string_view line, int maxWidth, const std::function<int(char32_t)>& advance);
+std::vector<std::string> WrapLine(std::string_view line, int maxWidth,
+                                  const std::function<int(char32_t)>& advance);
 // Decodes UTF-8; bad bytes read as U+FFFD, one each.
 std::u32string DecodeUtf8(std::string_view s);
 
 // --- Label textures ---
 class TextRenderer {
-public:
+  public:
     TextRenderer(SDL_Renderer* renderer, Log& log, FontFace primary);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
@@ -65,7 +66,8 @@ public:
     // texture; the caller places the texture in the label's box.
     const Entry& Get(const Text& label, int pixelSize, int wrapWidth);
     // Renders text without a label (for tools and tests).
-    Entry Render(const std::string& text, int pixelSize, int wrapWidth, Alignment alignment, float lineSpacing);
+    Entry Render(const std::string& text, int pixelSize, int wrapWidth, Alignment alignment,
+                 float lineSpacing);
 
     // Drops the textures of labels that were not drawn in the last frames, or are gone.
     void EndFrame();
@@ -75,7 +77,7 @@ public:
     const FontFace& primary() const { return primary_; }
     bool fontOk() const;
 
-private:
+  private:
     TTF_Font* Font(bool fallback, int pixelSize);
     struct Cached {
         Entry entry;

@@ -19,7 +19,8 @@ constexpr uint64_t kKeepFrames = 240;
 bool EndsWithSvg(const std::string& path) {
     if (path.size() < 4) return false;
     std::string ext = path.substr(path.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".svg";
 }
 
@@ -28,11 +29,14 @@ bool EndsWithSvg(const std::string& path) {
 TextureCache::TextureCache(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_(log) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
-        maxTexture_ = std::min(info.max_texture_width, info.max_texture_height > 0 ? info.max_texture_height : 4096);
+        maxTexture_ =
+            std::min(info.max_texture_width, info.max_texture_height > 0 ? info.max_texture_height : 4096);
     maxTexture_ = std::min(maxTexture_, 8192);
 }
 
-TextureCache::~TextureCache() { Clear(); }
+TextureCache::~TextureCache() {
+    Clear();
+}
 
 void TextureCache::Clear() {
     for (auto& [key, c] : textures_) SDL_DestroyTexture(c.entry.texture);
@@ -110,7 +114,8 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
         if (rw) SDL_RWclose(rw);
         SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
         if (!t) {
-            log_.Error("picture " + path + " cannot be drawn at " + std::to_string(rasterW) + " pixels: " + SDL_GetError());
+            log_.Error("picture " + path + " cannot be drawn at " + std::to_string(rasterW) +
+                       " pixels: " + SDL_GetError());
             if (s) SDL_FreeSurface(s);
             info_[path].ok = false;  // do not retry every frame
             return nullptr;

@@ -22,7 +22,7 @@ namespace eng {
 class Log;
 
 class TextureCache {
-public:
+  public:
     TextureCache(SDL_Renderer* renderer, Log& log);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
@@ -55,7 +55,7 @@ public:
     // to one of 16 steps per octave (at most 1/16 larger).
     static int QuantiseRasterSize(float w);
 
-private:
+  private:
     struct Info {
         bool ok = false;
         bool svg = false;
