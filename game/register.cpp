@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@
 #include "game/workshop/MsgCtrl.h"
 #include "game/workshop/WorkshopInteract.h"
 #include "game/workshop/WorkshopGameManager.h"
+#include "game/workshop/ZhangBoEventCtrl.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
+#include "game/workshop/PrologueStart.h"
 
 namespace game {
 
@@ -51,16 +57,81 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<BambooForestInteract>("BambooForestInteract");
     r.Register<MemoryPieceGet>("MemoryPieceGet");
     r.Register<LubanMemoryPieces>("LubanMemoryPieces");
+    r.Register<ZhangBoEventCtrl>("ZhangBoEventCtrl");
+    r.Register<PrologueStart>("PrologueStart");
 }
 
 void AddScriptCommands(eng::ScriptRunner& runner, eng::World& world) {
+    // expect alpha PATH VALUE TOL: the CanvasGroup on PATH has an alpha within TOL of VALUE.
+    runner.AddCommand("alpha", [&world](const std::vector<std::string>& args) -> std::string {
+        if (args.size() != 3) return "usage: expect alpha PATH VALUE TOL";
+        float want = 0, tol = 0;
+        try {
+            size_t used0 = 0, used1 = 0;
+            want = std::stof(args[1], &used0);
+            tol = std::stof(args[2], &used1);
+            if (used0 != args[1].size() || used1 != args[2].size()) throw std::invalid_argument("trailing text");
+        } catch (...) {
+            return "usage: expect alpha PATH VALUE TOL  (two numbers)";
+        }
+        eng::SceneObject* o = world.Find(args[0]);
+        if (!o) return "expect alpha " + args[0] + ": no such object";
+        eng::CanvasGroup* group = o->Get<eng::CanvasGroup>();
+        if (!group) return "expect alpha " + args[0] + ": the object has no CanvasGroup";
+        if (std::fabs(group->alpha - want) > tol) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.3f", double(group->alpha));
+            return "expect alpha " + args[0] + ": expected " + args[1] + " (to " + args[2] + "), found " + buf;
+        }
+        return {};
+    });
+    // expect interactable PATH true|false: the Button on PATH has its interactable flag so.
+    runner.AddCommand("interactable", [&world](const std::vector<std::string>& args) -> std::string {
+        if (args.size() != 2 || (args[1] != "true" && args[1] != "false"))
+            return "usage: expect interactable PATH true|false";
+        eng::SceneObject* o = world.Find(args[0]);
+        if (!o) return "expect interactable " + args[0] + ": no such object";
+        eng::Button* button = o->Get<eng::Button>();
+        if (!button) return "expect interactable " + args[0] + ": the object has no Button";
+        const bool want = args[1] == "true";
+        if (button->interactable != want)
+            return "expect interactable " + args[0] + ": expected " + args[1] + ", found " +
+                   (button->interactable ? "true" : "false");
+        return {};
+    });
+    // expect textlen PATH N, or PATH MIN MAX: the label on PATH shows N (MIN to MAX)
+    // 16-bit text units, the count the prologue's typewriter steps through.
+    runner.AddCommand("textlen", [&world](const std::vector<std::string>& args) -> std::string {
+        if (args.size() != 2 && args.size() != 3) return "usage: expect textlen PATH N  or  PATH MIN MAX";
+        int lo = 0, hi = 0;
+        try {
+            size_t used0 = 0, used1 = 0;
+            lo = std::stoi(args[1], &used0);
+            hi = args.size() == 3 ? std::stoi(args[2], &used1) : lo;
+            if (used0 != args[1].size() || (args.size() == 3 && used1 != args[2].size()))
+                throw std::invalid_argument("trailing text");
+        } catch (...) {
+            return "usage: expect textlen PATH N  or  PATH MIN MAX  (whole numbers)";
+        }
+        eng::SceneObject* o = world.Find(args[0]);
+        if (!o) return "expect textlen " + args[0] + ": no such object";
+        eng::Text* label = o->Get<eng::Text>();
+        if (!label) return "expect textlen " + args[0] + ": the object has no Text";
+        const int got = Utf16Length(label->text());
+        if (got < lo || got > hi)
+            return "expect textlen " + args[0] + ": expected " + (lo == hi ? args[1] : args[1] + " to " + args[2]) +
+                   ", found " + std::to_string(got);
+        return {};
+    });
     // expect bag ID N: the current scene's inventory holds N of item ID.
     runner.AddCommand("bag", [](const std::vector<std::string>& args) -> std::string {
         if (args.size() != 2) return "usage: expect bag ID N";
         int id = 0, want = 0;
         try {
-            id = std::stoi(args[0]);
-            want = std::stoi(args[1]);
+            size_t used0 = 0, used1 = 0;
+            id = std::stoi(args[0], &used0);
+            want = std::stoi(args[1], &used1);
+            if (used0 != args[0].size() || used1 != args[1].size()) throw std::invalid_argument("trailing text");
         } catch (...) {
             return "usage: expect bag ID N  (two whole numbers)";
         }

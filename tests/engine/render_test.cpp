@@ -52,7 +52,8 @@ Frame FromSurface(SDL_Surface* s) {
     f.h = c->h;
     f.px.resize(size_t(f.w) * size_t(f.h) * 4);
     for (int y = 0; y < f.h; ++y)
-        std::memcpy(&f.px[size_t(y) * size_t(f.w) * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch, size_t(f.w) * 4);
+        std::memcpy(&f.px[size_t(y) * size_t(f.w) * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch,
+                    size_t(f.w) * 4);
     SDL_FreeSurface(c);
     return f;
 }
@@ -69,7 +70,7 @@ constexpr const char* kBlueSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#0000ff"/></svg>)";
 
 class RenderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -103,7 +104,8 @@ protected:
     }
 
     // An interface object at canvas rectangle (x, y) of size (w, h), anchored at the centre.
-    SceneObject* UiObject(const std::string& name, float cx, float cy, float w, float h, SceneObject* parent = nullptr) {
+    SceneObject* UiObject(const std::string& name, float cx, float cy, float w, float h,
+                          SceneObject* parent = nullptr) {
         SceneObject* o = world->CreateObject(name, parent);
         o->rect = RectPlacement{};
         o->rect->anchoredPosition = {cx, cy};
@@ -118,10 +120,11 @@ protected:
 
     Frame Read() {
         SDL_Renderer* r = presenter->renderer();
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, presenter->letterbox().width, presenter->letterbox().height,
-                                                        32, SDL_PIXELFORMAT_ABGR8888);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
+            0, presenter->letterbox().width, presenter->letterbox().height, 32, SDL_PIXELFORMAT_ABGR8888);
         SDL_SetRenderTarget(r, presenter->canvasTarget());
-        EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch), 0) << SDL_GetError();
+        EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch), 0)
+            << SDL_GetError();
         SDL_SetRenderTarget(r, nullptr);
         Frame f = FromSurface(s);
         SDL_FreeSurface(s);
@@ -167,7 +170,8 @@ TEST_F(RenderTest, ChineseLabelInksOnlyItsBoxAndTheScreenshotIsFullSize) {
     SDL_FreeSurface(s);
     ASSERT_EQ(f.w, 1920);
     ASSERT_EQ(f.h, 1080);
-    if (const char* keep = std::getenv("JX_KEEP_SCREENSHOT")) fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("JX_KEEP_SCREENSHOT"))
+        fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
 
     PixelBox box = ToPixels(labelObj->CanvasRect());
     int inside = 0, outside = 0, lowestInkRow = 0, rightmostInk = 0;
@@ -207,8 +211,10 @@ TEST_F(RenderTest, SvgDrawnLargeKeepsAHardEdge) {
         int y = (b.y0 + b.y1) / 2;
         for (int x = b.x0; x < b.x1; ++x) {
             int v = f.At(x, y).r;
-            if (v < 32) ++black;
-            else if (v < 224) ++n;
+            if (v < 32)
+                ++black;
+            else if (v < 224)
+                ++n;
         }
         return std::pair{n, black};
     };
@@ -248,7 +254,9 @@ TEST_F(RenderTest, WorldDrawsThroughTheCameraInSortingOrderUnderTheCanvas) {
 
     // 5.4 units half-height → 100 px per unit. Red (at the camera) spans
     // x 910..1010, blue (0.5 units right) 960..1060 and is on top.
-    auto is = [](Rgba p, int r, int g, int b) { return std::abs(p.r - r) < 8 && std::abs(p.g - g) < 8 && std::abs(p.b - b) < 8; };
+    auto is = [](Rgba p, int r, int g, int b) {
+        return std::abs(p.r - r) < 8 && std::abs(p.g - g) < 8 && std::abs(p.b - b) < 8;
+    };
     EXPECT_TRUE(is(f.At(930, 540), 255, 0, 0)) << "red sprite";
     EXPECT_TRUE(is(f.At(990, 540), 0, 0, 255)) << "blue sorts above red";
     EXPECT_TRUE(is(f.At(1040, 540), 0, 0, 255));
@@ -333,14 +341,15 @@ TEST(WrapLine, BreaksLikeChineseText) {
     const Case cases[] = {
         {"鲁班锁的部件", 3, {"鲁班锁", "的部件"}},
         {"这张宣纸送给你。", 7, {"这张宣纸送给", "你。"}},  // the full stop never starts a line
-        {"他说：“来了”", 4, {"他说：", "“来了”"}},    // an opening quote never ends one
-        {"make the lamp", 9, {"make the", "lamp"}},    // spaces at a break are dropped
-        {"fishlampframe", 5, {"fishl", "ampfr", "ame"}},  // a word longer than a line is cut
+        {"他说：“来了”", 4, {"他说：", "“来了”"}},          // an opening quote never ends one
+        {"make the lamp", 9, {"make the", "lamp"}},         // spaces at a break are dropped
+        {"fishlampframe", 5, {"fishl", "ampfr", "ame"}},    // a word longer than a line is cut
         {"灯笼 lantern", 5, {"灯笼", "lante", "rn"}},
         {"不换行", 0, {"不换行"}},
         {"", 4, {""}},
     };
-    for (const Case& c : cases) EXPECT_EQ(WrapLine(c.text, c.width, unit), c.lines) << c.text << " at " << c.width;
+    for (const Case& c : cases)
+        EXPECT_EQ(WrapLine(c.text, c.width, unit), c.lines) << c.text << " at " << c.width;
 }
 
 TEST(Letterbox, MapsWindowPointsToCanvasUnits) {
@@ -364,8 +373,10 @@ TEST(Letterbox, MapsWindowPointsToCanvasUnits) {
     for (const Case& c : cases) {
         Letterbox lb = Letterbox::Fit(c.outW, c.outH);
         Vec2 got = lb.WindowToCanvas(c.point, c.winW, c.winH);
-        EXPECT_NEAR(got.x, c.canvas.x, 1.0f) << c.outW << "x" << c.outH << " at " << c.point.x << "," << c.point.y;
-        EXPECT_NEAR(got.y, c.canvas.y, 1.0f) << c.outW << "x" << c.outH << " at " << c.point.x << "," << c.point.y;
+        EXPECT_NEAR(got.x, c.canvas.x, 1.0f)
+            << c.outW << "x" << c.outH << " at " << c.point.x << "," << c.point.y;
+        EXPECT_NEAR(got.y, c.canvas.y, 1.0f)
+            << c.outW << "x" << c.outH << " at " << c.point.x << "," << c.point.y;
     }
     // A point in a bar lies off the canvas, where nothing catches it.
     EXPECT_GT(Letterbox::Fit(1000, 1000).WindowToCanvas({500, 100}, 1000, 1000).y, 540);

@@ -111,7 +111,8 @@ int TempFiles(const fs::path& dir) {
 }
 
 TEST(InventoryKill, AKilledWriterAlwaysLeavesABagItWrote) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "inventory_kill";
+    // Per process: other build folders may run this test at the same time.
+    const fs::path dir = fs::path(::testing::TempDir()) / ("inventory_kill_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
 
@@ -131,7 +132,7 @@ TEST(InventoryKill, AKilledWriterAlwaysLeavesABagItWrote) {
     std::mt19937 rng(20240611);
     // A write costs a few milliseconds here (two fsyncs); the kills land anywhere
     // from before the first write to a few writes in.
-    std::uniform_int_distribution<int> delayUs(0, 20000);
+    std::uniform_int_distribution<int> delayUs(0, 15000);
     Bag last;  // nothing written yet: an empty bag
     int fromBackup = 0, midWrite = 0, progressed = 0;
     const auto started = std::chrono::steady_clock::now();
@@ -155,7 +156,11 @@ TEST(InventoryKill, AKilledWriterAlwaysLeavesABagItWrote) {
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_EQ(got, 1) << "the child died before it was ready, status " << status;
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-        if (TempFiles(dir) > 0) ++midWrite;
+        // A killed writer leaves at most its two temporary files (the new file and
+        // the backup's link); each load clears those of dead writers, so they never pile up.
+        const int temps = TempFiles(dir);
+        ASSERT_LE(temps, 2) << "kill " << round << ": temporary files pile up";
+        if (temps > 0) ++midWrite;
 
         // What the next child will load: the file, else its backup.
         std::optional<Bag> now = Decode(dir / "inventory.dat");
@@ -181,13 +186,12 @@ TEST(InventoryKill, AKilledWriterAlwaysLeavesABagItWrote) {
         if (*now != last) ++progressed;
         last = *now;
     }
-    // Killed writers leave temporary files; the next load clears them, so they never pile up.
-    EXPECT_LE(TempFiles(dir), 1);
     eng::RemoveStaleTempFiles(dir / "inventory.dat");
     EXPECT_EQ(TempFiles(dir), 0);
     EXPECT_EQ(fromBackup, 0) << "a rename over the old file never leaves it unreadable";
     EXPECT_GE(progressed, kKills / 10) << "too few children wrote anything before the kill to test much";
 
+    fs::remove_all(dir);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%d kills in %.1f s: %d mid-write, %d made progress, %d read from the backup; final bag %zu kinds\n",
                 kKills, seconds, midWrite, progressed, fromBackup, last.size());

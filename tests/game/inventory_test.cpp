@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -61,11 +62,17 @@ std::optional<std::vector<SavedItem>> Decode(const fs::path& p) {
 class InventoryTest : public ::testing::Test {
 protected:
     InventoryTest() : dir(FreshDir()) { Start(); }
-    ~InventoryTest() override { Stop(); }
+    ~InventoryTest() override {
+        Stop();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
 
     static fs::path FreshDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("inventory_") + info->test_suite_name() + "_" + info->name();
+        // Per process too: other build folders may run these tests at the same time.
+        std::string name = std::string("inventory_") + info->test_suite_name() + "_" + info->name() + "_" +
+                           std::to_string(::getpid());
         for (char& c : name)
             if (c == '/') c = '_';
         fs::path d = fs::path(::testing::TempDir()) / name;
@@ -403,7 +410,7 @@ TEST_F(InventoryTest, ASecondInventoryInTheSceneStaysUnregisteredAndDoesNotSaveA
 // its name and have a button and a count label.
 TEST(InventoryData, ItemDefinitionsWithBadTemplatesAreReportedAtLoad) {
     eng::WorldOptions o;
-    o.dataDir = fs::path(::testing::TempDir()) / "inventory_data";
+    o.dataDir = fs::path(::testing::TempDir()) / ("inventory_data_" + std::to_string(::getpid()));
     o.headless = true;
     eng::World world(o);
     world.log.SetEcho(false);

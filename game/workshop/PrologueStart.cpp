@@ -1,0 +1,280 @@
+#include "game/workshop/PrologueStart.h"
+
+#include <cstdint>
+
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/core/Time.h"
+#include "engine/scene/World.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/system/AudioManager.h"
+#include "game/workshop/Plots.h"
+
+namespace game {
+
+// --- Text in 16-bit units ---
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Decodes the code point at `i` and moves past it; a malformed sequence gives
+// U+FFFD and moves past its first byte only, so the next character survives.
+char32_t DecodeOne(std::string_view s, size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    int extra = 0;
+    char32_t cp = 0, min = 0;
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        extra = 1, cp = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2, cp = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        ++i;
+        return kReplacement;
+    }
+    if (i + size_t(extra) >= s.size()) {  // cut off by the end of the text
+        ++i;
+        return kReplacement;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + size_t(k)]);
+        if (!IsContinuation(b)) {
+            ++i;
+            return kReplacement;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    // Overlong forms, surrogate halves and values past U+10FFFF are not text.
+    if (cp < min || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+        ++i;
+        return kReplacement;
+    }
+    i += size_t(extra) + 1;
+    return cp;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+}  // namespace
+
+std::u16string ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = DecodeOne(utf8, i);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += char16_t(0xD800 + (cp >> 10));
+            out += char16_t(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += char16_t(cp);
+        }
+    }
+    return out;
+}
+
+std::string ToUtf8(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size() * 3);
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        const char16_t u = utf16[i];
+        if (IsHighSurrogate(u) && i + 1 < utf16.size() && IsLowSurrogate(utf16[i + 1])) {
+            AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(utf16[i + 1]) - 0xDC00));
+            ++i;
+        } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
+            AppendUtf8(out, kReplacement);
+        } else {
+            AppendUtf8(out, u);
+        }
+    }
+    return out;
+}
+
+int Utf16Length(std::string_view utf8) { return int(ToUtf16(utf8).size()); }
+
+std::string Utf16Prefix(std::u16string_view text, int units) {
+    size_t n = units <= 0 ? 0 : std::min(size_t(units), text.size());
+    if (n > 0 && n < text.size() && IsHighSurrogate(text[n - 1]) && IsLowSurrogate(text[n])) --n;
+    return ToUtf8(text.substr(0, n));
+}
+
+// --- PrologueStart ---
+
+void PrologueStart::DescribeFields(eng::Fields<PrologueStart>& f) {
+    f.Field("typeSpeed", &PrologueStart::typeSpeed, kDefaultTypeSpeed);
+    f.Field("prologueText", &PrologueStart::prologueText);
+    f.Field("nextPlot", &PrologueStart::nextPlot);
+    f.Field("nextTip", &PrologueStart::nextTip);
+    f.Field("prologuePanel", &PrologueStart::prologuePanel);
+    f.Field("startCGImage", &PrologueStart::startCGImage);
+    f.Field("plot1Image", &PrologueStart::plot1Image);
+    f.Field("plot3Image", &PrologueStart::plot3Image);
+    f.Field("plot4Image", &PrologueStart::plot4Image);
+    f.Field("plot5Image", &PrologueStart::plot5Image);
+    f.Field("plot7Image", &PrologueStart::plot7Image);
+    f.Field("plot8Image", &PrologueStart::plot8Image);
+    f.Field("plot9Image", &PrologueStart::plot9Image);
+    f.Op("SkipContent", &PrologueStart::SkipContent);
+    f.Op("OnNextPlotButtonClick", &PrologueStart::OnNextPlotButtonClick);
+    f.Op("PanelFadeIn", &PrologueStart::PanelFadeInAt);
+    f.Op("PanelFadeOut", &PrologueStart::PanelFadeOutAt);
+}
+
+void PrologueStart::OnCreate() {
+    struct Named {
+        const char* name;
+        bool set;
+    } refs[] = {{"prologueText", prologueText.Get() != nullptr}, {"nextPlot", nextPlot.Get() != nullptr},
+                {"nextTip", nextTip.Get() != nullptr},           {"prologuePanel", prologuePanel.Get() != nullptr},
+                {"startCGImage", startCGImage.Get() != nullptr}, {"plot1Image", plot1Image.Get() != nullptr},
+                {"plot3Image", plot3Image.Get() != nullptr},     {"plot4Image", plot4Image.Get() != nullptr},
+                {"plot5Image", plot5Image.Get() != nullptr},     {"plot7Image", plot7Image.Get() != nullptr},
+                {"plot8Image", plot8Image.Get() != nullptr},     {"plot9Image", plot9Image.Get() != nullptr}};
+    for (const Named& r : refs)
+        if (!r.set) Log().Warning(std::string("PrologueStart on ") + object().Path() + ": " + r.name + " is not set");
+    // A speed of zero or less would never type a unit; the prologue must still be readable.
+    if (!(typeSpeed > 0)) {
+        Log().Warning("PrologueStart: typeSpeed " + std::to_string(typeSpeed) + " is not positive; using 10");
+        typeSpeed = kDefaultTypeSpeed;
+    }
+
+    timer = 0;
+    SetPlot(&Plots::Get().plot1);
+}
+
+// A new paragraph starts from nothing; `timer` goes on from where it was.
+void PrologueStart::SetPlot(const PlotMsg* plot) {
+    curPlot = plot;
+    curPlotText = plot->content;
+    curPlotUnits_ = ToUtf16(curPlotText);
+    currentCharIndex = 0;
+    isSkipped = false;
+    if (auto* label = prologueText.Get()) label->SetText({});
+    if (auto* tip = nextTip.Get()) tip->SetActive(false);
+    if (auto* next = nextPlot.Get()) next->interactable = false;
+}
+
+void PrologueStart::ShowComplete() {
+    if (auto* tip = nextTip.Get()) tip->SetActive(true);
+    if (auto* next = nextPlot.Get()) next->interactable = true;
+}
+
+void PrologueStart::OnTick() {
+    const eng::SceneObject* panel = prologuePanel.Get();
+    if (!panel || !panel->activeInHierarchy()) return;
+    if (isSkipped || currentCharIndex >= plotLength()) {
+        ShowComplete();
+        return;
+    }
+    // One unit at most per frame, and the interval starts again from zero,
+    // so a slow frame never types two units at once.
+    timer += Time().deltaTime();
+    if (timer >= 1.0f / typeSpeed) {
+        ++currentCharIndex;
+        if (auto* label = prologueText.Get()) label->SetText(Utf16Prefix(curPlotUnits_, currentCharIndex));
+        timer = 0;
+    }
+}
+
+void PrologueStart::SkipContent() {
+    isSkipped = true;
+    if (auto* label = prologueText.Get()) label->SetText(curPlotText);
+    currentCharIndex = plotLength();
+    ShowComplete();
+}
+
+eng::SceneObject* PrologueStart::PictureLeavingFor(const PlotMsg* plot) const {
+    const Plots& p = Plots::Get();
+    if (plot == &p.plot3) return plot1Image.Get();
+    if (plot == &p.plot4) return plot3Image.Get();
+    if (plot == &p.plot5) return plot4Image.Get();
+    if (plot == &p.plot7) return plot5Image.Get();
+    if (plot == &p.plot8) return plot7Image.Get();
+    if (plot == &p.plot9) return plot8Image.Get();
+    return nullptr;
+}
+
+void PrologueStart::OnNextPlotButtonClick() {
+    // The closing fade has begun: the prologue is over, a late press does nothing.
+    if (closing_.Running()) return;
+    if (!curPlot) return;
+    if (curPlot->nextMsg) {
+        SetPlot(curPlot->nextMsg);
+        if (eng::SceneObject* leaving = PictureLeavingFor(curPlot)) {
+            PanelFadeOut(*leaving);
+            AudioManager::PlaySFXOn(world(), "flip");
+        }
+        return;
+    }
+    if (auto* panel = prologuePanel.Get()) closing_ = StartRoutine(FadeOut(panel));
+    if (auto* start = startCGImage.Get()) start->SetActive(true);
+}
+
+void PrologueStart::SetGroupAlpha(eng::SceneObject& panel, float alpha) {
+    if (auto* group = panel.Get<eng::CanvasGroup>()) group->alpha = alpha;
+}
+
+void PrologueStart::PanelFadeOut(eng::SceneObject& panel) { StartRoutine(FadeOut(&panel)); }
+
+void PrologueStart::PanelFadeIn(eng::SceneObject& panel) {
+    panel.SetActive(true);
+    StartRoutine(FadeIn(&panel));
+}
+
+void PrologueStart::PanelFadeOutAt(const std::string& path) {
+    if (eng::SceneObject* panel = world().Find(path)) PanelFadeOut(*panel);
+    else Log().Warning("PrologueStart.PanelFadeOut: no object at " + path);
+}
+
+void PrologueStart::PanelFadeInAt(const std::string& path) {
+    if (eng::SceneObject* panel = world().Find(path)) PanelFadeIn(*panel);
+    else Log().Warning("PrologueStart.PanelFadeIn: no object at " + path);
+}
+
+eng::Routine PrologueStart::FadeOut(eng::Ref<eng::SceneObject> panel) {
+    float elapsed = 0;
+    do {
+        elapsed += Time().deltaTime();
+        if (auto* p = panel.Get()) SetGroupAlpha(*p, 1 - eng::Clamp01(elapsed / kFadeDuration));
+        co_await eng::NextFrame{};
+    } while (elapsed < kFadeDuration);
+    if (auto* p = panel.Get()) p->SetActive(false);
+}
+
+eng::Routine PrologueStart::FadeIn(eng::Ref<eng::SceneObject> panel) {
+    if (auto* p = panel.Get()) SetGroupAlpha(*p, 0);
+    float elapsed = 0;
+    while (elapsed < kFadeDuration) {
+        elapsed += Time().deltaTime();
+        if (auto* p = panel.Get()) SetGroupAlpha(*p, eng::Clamp01(elapsed / kFadeDuration));
+        co_await eng::NextFrame{};
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,100 @@
+// The prologue of a new game: types the nine paragraphs of Plots one 16-bit
+// text unit at a time over a stack of story pictures, lets the player skip to
+// the whole paragraph and go on with the next button, fades the picture above
+// away (with the "flip" effect) when a paragraph begins a new picture, and
+// after the last paragraph fades the whole panel out in 1 s while the start
+// picture is shown. Lives on the prologue panel of the workshop scene, which
+// the hub (WorkshopGameManager) shows at stage `proglogue`; the panel's skip
+// and next controls call SkipContent and OnNextPlotButtonClick.
+//
+// Also here: the UTF-8 / UTF-16 helpers the typewriter counts with, shared
+// with the game's `expect textlen` script check.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Registry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/dialogue/PlotMsg.h"
+
+namespace game {
+
+// --- Text in 16-bit units ---
+// UTF-8 to UTF-16; each malformed byte becomes U+FFFD.
+std::u16string ToUtf16(std::string_view utf8);
+// UTF-16 to UTF-8; each unpaired surrogate becomes U+FFFD.
+std::string ToUtf8(std::u16string_view utf16);
+// The length of a UTF-8 text counted in UTF-16 units (CR LF counts two).
+int Utf16Length(std::string_view utf8);
+// The first `units` units of `text` (clamped to 0..size) as UTF-8. When the cut
+// would fall inside a surrogate pair, the pair's first half is left out too.
+std::string Utf16Prefix(std::u16string_view text, int units);
+
+class PrologueStart : public eng::Behaviour {
+public:
+    static constexpr float kDefaultTypeSpeed = 10.0f;
+    static constexpr float kFadeDuration = 1.0f;
+
+    // Units typed per second.
+    float typeSpeed = kDefaultTypeSpeed;
+    eng::Ref<eng::Text> prologueText;
+    eng::Ref<eng::Button> nextPlot;
+    eng::Ref<eng::SceneObject> nextTip;
+    // The whole prologue; its CanvasGroup carries the closing fade.
+    eng::Ref<eng::SceneObject> prologuePanel;
+    eng::Ref<eng::SceneObject> startCGImage;
+    // The story pictures, stacked with plot1Image on top; each has a CanvasGroup.
+    eng::Ref<eng::SceneObject> plot1Image;
+    eng::Ref<eng::SceneObject> plot3Image;
+    eng::Ref<eng::SceneObject> plot4Image;
+    eng::Ref<eng::SceneObject> plot5Image;
+    eng::Ref<eng::SceneObject> plot7Image;
+    eng::Ref<eng::SceneObject> plot8Image;
+    eng::Ref<eng::SceneObject> plot9Image;
+
+    const PlotMsg* curPlot = nullptr;
+    std::string curPlotText;
+    // Seconds since the last typed unit; not reset by a new paragraph.
+    float timer = 0;
+    // Units shown so far.
+    int currentCharIndex = 0;
+    bool isSkipped = false;
+
+    static void DescribeFields(eng::Fields<PrologueStart>& f);
+
+    void OnCreate() override;
+    void OnTick() override;
+
+    // Shows the whole paragraph at once and enables the next button.
+    void SkipContent();
+    // The next button: the next paragraph, or after the last the closing fade.
+    void OnNextPlotButtonClick();
+    // 1 s fades of any panel with a CanvasGroup. PanelFadeIn shows it first;
+    // PanelFadeOut hides it at the end.
+    void PanelFadeIn(eng::SceneObject& panel);
+    void PanelFadeOut(eng::SceneObject& panel);
+
+    // The length of the current paragraph in UTF-16 units.
+    int plotLength() const { return int(curPlotUnits_.size()); }
+    // The picture that fades away when `plot` begins, or null when `plot`
+    // keeps the picture of the paragraph before it.
+    eng::SceneObject* PictureLeavingFor(const PlotMsg* plot) const;
+
+private:
+    // The scene-data forms of the fades: the panel by object path.
+    void PanelFadeInAt(const std::string& path);
+    void PanelFadeOutAt(const std::string& path);
+    void SetPlot(const PlotMsg* plot);
+    void ShowComplete();
+    eng::Routine FadeOut(eng::Ref<eng::SceneObject> panel);
+    eng::Routine FadeIn(eng::Ref<eng::SceneObject> panel);
+    void SetGroupAlpha(eng::SceneObject& panel, float alpha);
+
+    std::u16string curPlotUnits_;
+    eng::RoutineHandle closing_;
+};
+
+}  // namespace game
