@@ -5,7 +5,14 @@
 
 namespace game {
 
-void DemoCounter::OnCreate() { count = Prefs().GetInt("demoCount"); }
+void DemoCounter::OnCreate() {
+    count = Prefs().GetInt("demoCount");
+    if (auto* l = countLabel.Get()) l->SetText("点击 " + std::to_string(count) + " 次");
+}
+
+void DemoCounter::ShowSlider(float value) {
+    if (auto* l = sliderLabel.Get()) l->SetText(std::to_string(int(value * 100 + 0.5f)) + "%");
+}
 
 void DemoCounter::OnStart() { StartRoutine(Reveal()); }
 
@@ -17,6 +24,7 @@ void DemoCounter::AddMany(int n) {
     count += n;
     Prefs().SetInt("demoCount", count);
     Log().Info("demo count " + std::to_string(count));
+    if (auto* l = countLabel.Get()) l->SetText("点击 " + std::to_string(count) + " 次");
 }
 
 eng::Routine DemoCounter::Reveal() {
