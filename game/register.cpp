@@ -142,6 +142,33 @@ void AddScriptCommands(eng::ScriptRunner& runner, eng::World& world) {
             return "expect bag " + args[0] + ": expected " + args[1] + ", found " + std::to_string(got);
         return {};
     });
+    // call PATH OPERATION [ARG]: runs an operation of a behaviour on PATH, as a
+    // button or event binding of the scene would (for instance a stage-start
+    // hook of the hub, which a finished craft calls). ARG is a whole number or a word.
+    runner.AddCommand("call", [&world](const std::vector<std::string>& args) -> std::string {
+        if (args.size() != 2 && args.size() != 3) return "usage: call PATH OPERATION [ARG]";
+        eng::SceneObject* o = world.Find(args[0]);
+        if (!o) return "call " + args[0] + ": no such object";
+        eng::OpArg arg;
+        if (args.size() == 3) {
+            size_t used = 0;
+            int n = 0;
+            try {
+                n = std::stoi(args[2], &used);
+            } catch (...) {
+                used = 0;
+            }
+            if (used == args[2].size()) arg = n;
+            else arg = args[2];
+        }
+        for (const auto& b : o->behaviours()) {
+            if (const eng::OpFn* fn = world.registry.FindOp(*b, args[1])) {
+                (*fn)(*b, arg);
+                return {};
+            }
+        }
+        return "call " + args[0] + ": no behaviour there has the operation " + args[1];
+    });
     // expect color PATH R G B A: the Image on PATH is tinted that colour (to 0.02).
     runner.AddCommand("color", [&world](const std::vector<std::string>& args) -> std::string {
         if (args.size() != 5) return "usage: expect color PATH R G B A";

@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 preset=${JX_PRESET:-release}
+# Tests never need a sound card.
+export SDL_AUDIODRIVER=dummy
 cmake --preset "$preset" -DJX_WERROR=ON >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
 ctest --preset "$preset" -j"$(nproc)" "$@"

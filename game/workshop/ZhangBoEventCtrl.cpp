@@ -40,7 +40,6 @@ void ZhangBoEventCtrl::OnCreate() {
         return;
     }
     instance.Set(this);
-    registered_ = true;
 }
 
 void ZhangBoEventCtrl::FishLightDialogueStart() {
@@ -79,13 +78,19 @@ void ZhangBoEventCtrl::OpenAt(GameStage stage, const DialogueMsg& first) {
 
     if (PanelAnim* messages = msgPanel.Get()) messages->PlayOutAnim();
     SetUpRunner();
+    visitOpen_ = true;
     runner_.Open(first);
     if (eng::Image* picture = zhangBoImage.Get()) picture->color = kPlayerSpeaks;  // every visit opens on the player
     if (eng::SceneObject* mask = hub->darkMask.Get()) mask->SetActive(false);
 }
 
 void ZhangBoEventCtrl::OnNextDialogueBtnClick() {
-    if (!runner_.curMsg) return;  // no visit opened yet
+    if (!visitOpen_) return;  // none opened yet, or this one has ended
+    // While the panel or the tip is still sliding in, a slide-out would be
+    // dropped and leave it on screen after the visit; the press waits instead.
+    PanelAnim* panel = object().Get<PanelAnim>();
+    PanelAnim* tip = getStuffTip.Get();
+    if ((panel && panel->isInAnimating) || (tip && tip->isInAnimating)) return;
     runner_.Next();
 }
 
@@ -118,7 +123,9 @@ void ZhangBoEventCtrl::ShowTip(int sprite) {
 }
 
 void ZhangBoEventCtrl::EndVisit() {
-    // The runner has already sent the panel and a showing tip out.
+    // The runner has already sent the panel and a showing tip out. A press
+    // during the slide-out must not end the visit a second time.
+    visitOpen_ = false;
     WorkshopGameManager* hub = WorkshopGameManager::instance.Get();
     if (!hub) return;
     hub->haveMsg = false;

@@ -64,6 +64,7 @@ public:
     void AiCaoDialogueStart();
     void MarketDialogueStart();
     // The next button: the next line, or the end of the visit after the last.
+    // Ignored while no visit is open and while the panel or the tip slides in.
     void OnNextDialogueBtnClick();
 
     // The current node; null before the first visit was opened.
@@ -77,7 +78,7 @@ private:
     void EndVisit();
 
     DialogueRunner runner_;
-    bool registered_ = false;
+    bool visitOpen_ = false;  // between an opening and the end of that visit
     bool destroyed_ = false;
 };
 

@@ -157,9 +157,12 @@ TEST(InventoryKill, AKilledWriterAlwaysLeavesABagItWrote) {
         ASSERT_EQ(got, 1) << "the child died before it was ready, status " << status;
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
         // A killed writer leaves at most its two temporary files (the new file and
-        // the backup's link); each load clears those of dead writers, so they never pile up.
+        // the backup's link); each load clears those of dead writers, so they never
+        // pile up. On a busy machine a dead writer's process id can already belong
+        // to another process when the next child loads, which keeps that writer's
+        // files one round longer: allow one earlier writer's pair besides the last.
         const int temps = TempFiles(dir);
-        ASSERT_LE(temps, 2) << "kill " << round << ": temporary files pile up";
+        ASSERT_LE(temps, 4) << "kill " << round << ": temporary files pile up";
         if (temps > 0) ++midWrite;
 
         // What the next child will load: the file, else its backup.
