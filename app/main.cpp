@@ -9,14 +9,14 @@
 #include <optional>
 #include <string>
 
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/EngineBehaviours.h"
 #include "engine/scene/World.h"
 #include "engine/script/ScriptRunner.h"
 #include "engine/sdl/Presenter.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/anim/Animator.h"
-#include "engine/audio/AudioDevice.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "game/register.h"
 
 namespace {
@@ -43,7 +43,8 @@ std::optional<Options> Parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (a == "--headless") o.headless = true;
+        if (a == "--headless")
+            o.headless = true;
         else if (a == "--data-dir") {
             const char* v = next();
             if (!v) return std::nullopt;

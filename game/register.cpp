@@ -7,33 +7,33 @@
 #include <vector>
 
 #include "engine/scene/Registry.h"
+#include "engine/scene/World.h"
 #include "engine/script/ScriptRunner.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/bamboo_forest/BambooForestInteract.h"
+#include "game/bamboo_forest/LubanMemoryPieces.h"
+#include "game/bamboo_forest/MemoryPieceGet.h"
 #include "game/demo/DemoCounter.h"
 #include "game/demo/DemoMover.h"
 #include "game/dialogue/DialogueDemo.h"
 #include "game/field/CustomInputManager.h"
 #include "game/field/MovementButton.h"
 #include "game/field/PlayerMove.h"
-#include "game/system/AudioManager.h"
-#include "game/system/PanelAnim.h"
 #include "game/inventory/InventorySystem.h"
 #include "game/inventory/ItemUse.h"
+#include "game/system/AudioManager.h"
 #include "game/system/DeleteDataDubug.h"
-#include "engine/scene/World.h"
-#include "engine/ui/Image.h"
-#include "game/bamboo_forest/BambooForestInteract.h"
-#include "game/bamboo_forest/LubanMemoryPieces.h"
-#include "game/bamboo_forest/MemoryPieceGet.h"
 #include "game/system/GuideManager.h"
 #include "game/system/InteractCtrl.h"
+#include "game/system/PanelAnim.h"
 #include "game/workshop/MsgCtrl.h"
-#include "game/workshop/WorkshopInteract.h"
-#include "game/workshop/WorkshopGameManager.h"
-#include "game/workshop/ZhangBoEventCtrl.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Text.h"
 #include "game/workshop/PrologueStart.h"
+#include "game/workshop/WorkshopGameManager.h"
+#include "game/workshop/WorkshopInteract.h"
+#include "game/workshop/ZhangBoEventCtrl.h"
 
 namespace game {
 
@@ -70,7 +70,8 @@ void AddScriptCommands(eng::ScriptRunner& runner, eng::World& world) {
             size_t used0 = 0, used1 = 0;
             want = std::stof(args[1], &used0);
             tol = std::stof(args[2], &used1);
-            if (used0 != args[1].size() || used1 != args[2].size()) throw std::invalid_argument("trailing text");
+            if (used0 != args[1].size() || used1 != args[2].size())
+                throw std::invalid_argument("trailing text");
         } catch (...) {
             return "usage: expect alpha PATH VALUE TOL  (two numbers)";
         }
@@ -81,7 +82,8 @@ void AddScriptCommands(eng::ScriptRunner& runner, eng::World& world) {
         if (std::fabs(group->alpha - want) > tol) {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.3f", double(group->alpha));
-            return "expect alpha " + args[0] + ": expected " + args[1] + " (to " + args[2] + "), found " + buf;
+            return "expect alpha " + args[0] + ": expected " + args[1] + " (to " + args[2] + "), found " +
+                   buf;
         }
         return {};
     });
@@ -119,8 +121,8 @@ void AddScriptCommands(eng::ScriptRunner& runner, eng::World& world) {
         if (!label) return "expect textlen " + args[0] + ": the object has no Text";
         const int got = Utf16Length(label->text());
         if (got < lo || got > hi)
-            return "expect textlen " + args[0] + ": expected " + (lo == hi ? args[1] : args[1] + " to " + args[2]) +
-                   ", found " + std::to_string(got);
+            return "expect textlen " + args[0] + ": expected " +
+                   (lo == hi ? args[1] : args[1] + " to " + args[2]) + ", found " + std::to_string(got);
         return {};
     });
     // expect bag ID N: the current scene's inventory holds N of item ID.
@@ -131,7 +133,8 @@ void AddScriptCommands(eng::ScriptRunner& runner, eng::World& world) {
             size_t used0 = 0, used1 = 0;
             id = std::stoi(args[0], &used0);
             want = std::stoi(args[1], &used1);
-            if (used0 != args[0].size() || used1 != args[1].size()) throw std::invalid_argument("trailing text");
+            if (used0 != args[0].size() || used1 != args[1].size())
+                throw std::invalid_argument("trailing text");
         } catch (...) {
             return "usage: expect bag ID N  (two whole numbers)";
         }
@@ -158,8 +161,10 @@ void AddScriptCommands(eng::ScriptRunner& runner, eng::World& world) {
             } catch (...) {
                 used = 0;
             }
-            if (used == args[2].size()) arg = n;
-            else arg = args[2];
+            if (used == args[2].size())
+                arg = n;
+            else
+                arg = args[2];
         }
         for (const auto& b : o->behaviours()) {
             if (const eng::OpFn* fn = world.registry.FindOp(*b, args[1])) {
@@ -189,8 +194,8 @@ void AddScriptCommands(eng::ScriptRunner& runner, eng::World& world) {
                 char buf[96];
                 std::snprintf(buf, sizeof buf, "(%.3f, %.3f, %.3f, %.3f)", double(got[0]), double(got[1]),
                               double(got[2]), double(got[3]));
-                return "expect color " + args[0] + ": expected (" + args[1] + ", " + args[2] + ", " + args[3] +
-                       ", " + args[4] + "), found " + buf;
+                return "expect color " + args[0] + ": expected (" + args[1] + ", " + args[2] + ", " +
+                       args[3] + ", " + args[4] + "), found " + buf;
             }
         return {};
     });

@@ -31,11 +31,13 @@ int AnimController::StateIndex(const std::string& name) const {
 
 namespace {
 
-bool Finite(const json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+bool Finite(const json& v) {
+    return v.is_number() && std::isfinite(v.get<double>());
+}
 
 // Reads one file's worth of controller; every fault goes to `err` with its place.
 class Reader {
-public:
+  public:
     Reader(const std::string& file, World& world, std::vector<std::string>& errors)
         : file_(file), errors_(errors), builder_(world, file), ctx_{world, builder_, file, nullptr, ""} {}
 
@@ -57,24 +59,31 @@ public:
     }
 
     void Clip(const json& j, const std::string& place, AnimClip& clip) {
-        if (!j.is_object()) return Error(place, "expected a clip {\"frames\", \"fps\", \"loop\", \"events\"}");
+        if (!j.is_object())
+            return Error(place, "expected a clip {\"frames\", \"fps\", \"loop\", \"events\"}");
         CheckKeys(j, place, {"frames", "fps", "length", "loop", "events"});
         if (j.contains("frames")) {
             std::string e = ReadValue(j["frames"], clip.frames, ctx_);
             if (!e.empty()) Error(place + ".frames", e);
         }
         if (j.contains("fps")) {
-            if (Finite(j["fps"]) && j["fps"].get<float>() > 0) clip.fps = j["fps"].get<float>();
-            else Error(place + ".fps", "expected a positive number of frames per second");
+            if (Finite(j["fps"]) && j["fps"].get<float>() > 0)
+                clip.fps = j["fps"].get<float>();
+            else
+                Error(place + ".fps", "expected a positive number of frames per second");
         }
         if (j.contains("loop")) {
-            if (j["loop"].is_boolean()) clip.loop = j["loop"].get<bool>();
-            else Error(place + ".loop", "expected true or false");
+            if (j["loop"].is_boolean())
+                clip.loop = j["loop"].get<bool>();
+            else
+                Error(place + ".loop", "expected true or false");
         }
         clip.length = float(clip.frames.size()) / clip.fps;
         if (j.contains("length")) {
-            if (Finite(j["length"]) && j["length"].get<float>() > 0) clip.length = j["length"].get<float>();
-            else Error(place + ".length", "expected a positive number of seconds");
+            if (Finite(j["length"]) && j["length"].get<float>() > 0)
+                clip.length = j["length"].get<float>();
+            else
+                Error(place + ".length", "expected a positive number of seconds");
         } else if (clip.frames.empty()) {
             Error(place, "a clip needs frames or a length");
         }
@@ -102,11 +111,16 @@ public:
                     out.call = ev["call"].get<std::string>();
                 if (ev.contains("arg")) {
                     const json& a = ev["arg"];
-                    if (a.is_boolean()) out.arg = a.get<bool>();
-                    else if (a.is_number_integer()) out.arg = a.get<int>();
-                    else if (a.is_number()) out.arg = a.get<float>();
-                    else if (a.is_string()) out.arg = a.get<std::string>();
-                    else Error(at + ".arg", "expected a number, string or true/false");
+                    if (a.is_boolean())
+                        out.arg = a.get<bool>();
+                    else if (a.is_number_integer())
+                        out.arg = a.get<int>();
+                    else if (a.is_number())
+                        out.arg = a.get<float>();
+                    else if (a.is_string())
+                        out.arg = a.get<std::string>();
+                    else
+                        Error(at + ".arg", "expected a number, string or true/false");
                 }
                 clip.events.push_back(std::move(out));
             }
@@ -126,10 +140,12 @@ public:
         CheckKeys(j, "", {"parameters", "initial", "states", "transitions"});
         std::set<std::string> params;
         if (j.contains("parameters")) {
-            if (!j["parameters"].is_object()) Error("parameters", "expected {\"name\": true/false, ...}");
+            if (!j["parameters"].is_object())
+                Error("parameters", "expected {\"name\": true/false, ...}");
             else
                 for (const auto& [name, v] : j["parameters"].items()) {
-                    if (!v.is_boolean()) Error("parameters." + name, "expected true or false");
+                    if (!v.is_boolean())
+                        Error("parameters." + name, "expected true or false");
                     else {
                         c->parameters.push_back({name, v.get<bool>()});
                         params.insert(name);
@@ -158,21 +174,27 @@ public:
                 at += " (" + st.name + ")";
                 if (c->StateIndex(st.name) >= 0) Error(at + ".name", "two states are named " + st.name);
             }
-            if (!s.contains("clip")) Error(at, "a state needs a clip");
-            else Clip(s["clip"], at + ".clip", st.clip);
+            if (!s.contains("clip"))
+                Error(at, "a state needs a clip");
+            else
+                Clip(s["clip"], at + ".clip", st.clip);
             c->states.push_back(std::move(st));
         }
         if (j.contains("initial")) {
             const json& init = j["initial"];
             int i = init.is_string() ? c->StateIndex(init.get<std::string>()) : -1;
-            if (i < 0) Error("initial", "expected the name of a state");
-            else c->initial = i;
+            if (i < 0)
+                Error("initial", "expected the name of a state");
+            else
+                c->initial = i;
         }
         if (j.contains("transitions")) {
             const json& ts = j["transitions"];
-            if (!ts.is_array()) Error("transitions", "expected a list");
+            if (!ts.is_array())
+                Error("transitions", "expected a list");
             else
-                for (size_t i = 0; i < ts.size(); ++i) Transition(ts[i], "transitions[" + std::to_string(i) + "]", *c, params);
+                for (size_t i = 0; i < ts.size(); ++i)
+                    Transition(ts[i], "transitions[" + std::to_string(i) + "]", *c, params);
         }
         // Any-state transitions are tried first; keep file order within each group.
         std::stable_partition(c->transitions.begin(), c->transitions.end(),
@@ -181,27 +203,34 @@ public:
         return c;
     }
 
-    void Transition(const json& t, const std::string& at, AnimController& c, const std::set<std::string>& params) {
+    void Transition(const json& t, const std::string& at, AnimController& c,
+                    const std::set<std::string>& params) {
         if (!t.is_object()) return Error(at, "expected {\"from\", \"to\", \"when\", \"exitTime\"}");
         CheckKeys(t, at, {"from", "to", "when", "exitTime"});
         AnimTransition out;
-        if (!t.contains("from") || !t["from"].is_string()) Error(at + ".from", "expected a state name or \"*\"");
+        if (!t.contains("from") || !t["from"].is_string())
+            Error(at + ".from", "expected a state name or \"*\"");
         else if (t["from"].get<std::string>() != "*") {
             out.from = c.StateIndex(t["from"].get<std::string>());
             if (out.from < 0) Error(at + ".from", "no state named " + t["from"].get<std::string>());
         }
-        if (!t.contains("to") || !t["to"].is_string()) Error(at + ".to", "expected a state name");
+        if (!t.contains("to") || !t["to"].is_string())
+            Error(at + ".to", "expected a state name");
         else {
             out.to = c.StateIndex(t["to"].get<std::string>());
             if (out.to < 0) Error(at + ".to", "no state named " + t["to"].get<std::string>());
         }
         if (t.contains("when")) {
-            if (!t["when"].is_object()) Error(at + ".when", "expected {\"parameter\": true/false, ...}");
+            if (!t["when"].is_object())
+                Error(at + ".when", "expected {\"parameter\": true/false, ...}");
             else
                 for (const auto& [name, v] : t["when"].items()) {
-                    if (!params.count(name)) Error(at + ".when." + name, "no parameter named " + name);
-                    else if (!v.is_boolean()) Error(at + ".when." + name, "expected true or false");
-                    else out.when.push_back({name, v.get<bool>()});
+                    if (!params.count(name))
+                        Error(at + ".when." + name, "no parameter named " + name);
+                    else if (!v.is_boolean())
+                        Error(at + ".when." + name, "expected true or false");
+                    else
+                        out.when.push_back({name, v.get<bool>()});
                 }
         }
         if (t.contains("exitTime")) {
@@ -217,7 +246,7 @@ public:
         c.transitions.push_back(std::move(out));
     }
 
-private:
+  private:
     std::string file_;
     std::vector<std::string>& errors_;
     SceneBuilder builder_;  // only to give picture readers their context
@@ -226,8 +255,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<const AnimController> AnimController::Parse(const json& j, const std::string& file, World& world,
-                                                            std::vector<std::string>& errors) {
+std::shared_ptr<const AnimController> AnimController::Parse(const json& j, const std::string& file,
+                                                            World& world, std::vector<std::string>& errors) {
     Reader r(file, world, errors);
     return r.Controller(j);
 }
@@ -253,7 +282,8 @@ std::shared_ptr<const AnimController> AnimController::Load(const std::string& fi
 std::string ReadValue(const json& j, AnimControllerRef& out, const LoadContext& ctx) {
     out = AnimControllerRef{};
     if (j.is_null()) return {};
-    if (!j.is_string() || j.get<std::string>().empty()) return "expected a controller file (\"anim/NAME.json\")";
+    if (!j.is_string() || j.get<std::string>().empty())
+        return "expected a controller file (\"anim/NAME.json\")";
     out.file = j.get<std::string>();
     std::vector<std::string> errors;
     out.def = AnimController::Load(out.file, ctx.world, errors);

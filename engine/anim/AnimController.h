@@ -73,7 +73,7 @@ struct AnimTransition {
 };
 
 struct AnimController {
-    std::string file;  // "anim/player.json", for messages
+    std::string file;                                      // "anim/player.json", for messages
     std::vector<std::pair<std::string, bool>> parameters;  // in file order, with starting values
     std::vector<AnimState> states;
     std::vector<AnimTransition> transitions;

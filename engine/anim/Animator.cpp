@@ -102,8 +102,10 @@ void Animator::ShowFrame() {
     if (i < 0 || i == shownFrame_) return;
     shownFrame_ = i;
     const Picture& p = clip.frames[size_t(i)];
-    if (showPicture) showPicture(p);
-    else if (auto* sr = object().Get<SpriteRenderer>()) sr->picture = p;
+    if (showPicture)
+        showPicture(p);
+    else if (auto* sr = object().Get<SpriteRenderer>())
+        sr->picture = p;
 }
 
 bool Animator::TransitionReady(const AnimTransition& t) const {
@@ -193,11 +195,13 @@ void Animator::OnCreate() {
             bool found = false;
             for (const auto& b : object().behaviours()) found = found || world().registry.FindOp(*b, ev.call);
             if (!found)
-                Log().Error("animation: " + object().Path() + ": " + controller.def->file + ": state " + st.name +
-                            ": a clip event calls " + ev.call + ", which no behaviour on the object has");
+                Log().Error("animation: " + object().Path() + ": " + controller.def->file + ": state " +
+                            st.name + ": a clip event calls " + ev.call +
+                            ", which no behaviour on the object has");
         }
     if (!AnimSystem::Of(world()))
-        Log().Warning("animation: " + object().Path() + ": no animation system; the Animator will not advance");
+        Log().Warning("animation: " + object().Path() +
+                      ": no animation system; the Animator will not advance");
 }
 
 void Animator::DescribeFields(Fields<Animator>& f) {
@@ -233,6 +237,8 @@ void AnimSystem::Animate(float dt) {
     }
 }
 
-void RegisterAnimBehaviours(BehaviourRegistry& registry) { registry.Register<Animator>("Animator"); }
+void RegisterAnimBehaviours(BehaviourRegistry& registry) {
+    registry.Register<Animator>("Animator");
+}
 
 }  // namespace eng

@@ -23,14 +23,14 @@
 
 #include "engine/anim/AnimController.h"
 #include "engine/scene/Behaviour.h"
-#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/World.h"
 
 namespace eng {
 
 class Animator : public Behaviour {
-public:
+  public:
     AnimControllerRef controller;
     float speed = 1;  // clip playback rate
 
@@ -63,7 +63,7 @@ public:
     // Fields: controller, speed.
     static void DescribeFields(Fields<Animator>& f);
 
-private:
+  private:
     void Ready() const;
     void Reset();
     void Enter(int state);
@@ -83,7 +83,7 @@ private:
 
 // Advances the World's Animators once per frame in scene order.
 class AnimSystem : public System {
-public:
+  public:
     explicit AnimSystem(World& world);
     ~AnimSystem() override;
     AnimSystem(const AnimSystem&) = delete;
@@ -93,7 +93,7 @@ public:
 
     void Animate(float dt) override;
 
-private:
+  private:
     World& world_;
 };
 

@@ -19,9 +19,13 @@ std::vector<std::pair<const World*, AudioDevice*>>& Installed() {
     return list;
 }
 
-Handle HandleOf(const Object* o) { return o ? o->handle() : Handle{}; }
+Handle HandleOf(const Object* o) {
+    return o ? o->handle() : Handle{};
+}
 
-int MixVolume(float v) { return int(Clamp01(v) * MIX_MAX_VOLUME + 0.5f); }
+int MixVolume(float v) {
+    return int(Clamp01(v) * MIX_MAX_VOLUME + 0.5f);
+}
 
 std::string Fmt(float v) {
     char buf[32];
@@ -39,8 +43,10 @@ AudioDevice::AudioDevice(World& world, Options options) : world_(world), options
         return;
     }
     // 44100 Hz suits the music; some devices only take 22050 Hz (the clips' own rate).
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) < 0 && Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 2, 1024) < 0) {
-        world_.log.Warning(std::string("audio: the mixer cannot be opened (") + Mix_GetError() + "); running silent");
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) < 0 &&
+        Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 2, 1024) < 0) {
+        world_.log.Warning(std::string("audio: the mixer cannot be opened (") + Mix_GetError() +
+                           "); running silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
@@ -93,7 +99,9 @@ Mix_Chunk* AudioDevice::Chunk(const AudioClip& clip) {
     auto it = chunks_.find(clip.path);
     if (it != chunks_.end()) return it->second;
     Mix_Chunk* c = clip.path.empty() ? nullptr : Mix_LoadWAV(clip.path.c_str());
-    if (!c) world_.log.Warning("audio: cannot load " + clip.name + " (" + (clip.path.empty() ? "no file" : Mix_GetError()) + ")");
+    if (!c)
+        world_.log.Warning("audio: cannot load " + clip.name + " (" +
+                           (clip.path.empty() ? "no file" : Mix_GetError()) + ")");
     chunks_[clip.path] = c;
     return c;
 }
@@ -102,7 +110,9 @@ Mix_Music* AudioDevice::Music(const AudioClip& clip) {
     auto it = music_.find(clip.path);
     if (it != music_.end()) return it->second;
     Mix_Music* m = clip.path.empty() ? nullptr : Mix_LoadMUS(clip.path.c_str());
-    if (!m) world_.log.Warning("audio: cannot load " + clip.name + " (" + (clip.path.empty() ? "no file" : Mix_GetError()) + ")");
+    if (!m)
+        world_.log.Warning("audio: cannot load " + clip.name + " (" +
+                           (clip.path.empty() ? "no file" : Mix_GetError()) + ")");
     music_[clip.path] = m;
     return m;
 }
@@ -146,7 +156,8 @@ void AudioDevice::StopEffects(const Object* owner) {
 void AudioDevice::SetEffectsVolume(const Object* owner, float volume) {
     if (!open_ || !owner) return;
     for (size_t i = 0; i < channels_.size(); ++i)
-        if (channels_[i].owner == owner->handle() && Mix_Playing(int(i))) Mix_Volume(int(i), MixVolume(volume));
+        if (channels_[i].owner == owner->handle() && Mix_Playing(int(i)))
+            Mix_Volume(int(i), MixVolume(volume));
 }
 
 int AudioDevice::EffectsPlaying(const Object* owner) const {

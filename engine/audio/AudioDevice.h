@@ -34,8 +34,8 @@ class World;
 
 struct AudioRecord {
     enum Kind { Effect, Music } kind = Effect;
-    std::string clip;  // the clip's name
-    float volume = 1;  // as asked for, before clamping
+    std::string clip;      // the clip's name
+    float volume = 1;      // as asked for, before clamping
     bool audible = false;  // false when silent or the file could not be played
 };
 
@@ -46,7 +46,7 @@ struct AudioOptions {
 };
 
 class AudioDevice {
-public:
+  public:
     using Options = AudioOptions;
     static constexpr int kMaxChannels = 64;
 
@@ -84,7 +84,7 @@ public:
     const AudioRecord* LastPlayed(AudioRecord::Kind kind = AudioRecord::Effect) const;
     void ClearHistory() { history_.clear(); }
 
-private:
+  private:
     Mix_Chunk* Chunk(const AudioClip& clip);
     Mix_Music* Music(const AudioClip& clip);
     void Record(AudioRecord r);

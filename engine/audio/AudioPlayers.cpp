@@ -39,7 +39,9 @@ void MusicPlayer::OnEnable() {
     if (playOnStart && !clip.empty()) Play();
 }
 
-void MusicPlayer::OnDisable() { Stop(); }
+void MusicPlayer::OnDisable() {
+    Stop();
+}
 
 void MusicPlayer::DescribeFields(Fields<MusicPlayer>& f) {
     f.Field("clip", &MusicPlayer::clip);
@@ -81,7 +83,9 @@ int SfxPlayer::playingCount() const {
     return d ? d->EffectsPlaying(this) : 0;
 }
 
-void SfxPlayer::OnDisable() { Stop(); }
+void SfxPlayer::OnDisable() {
+    Stop();
+}
 
 void SfxPlayer::DescribeFields(Fields<SfxPlayer>& f) {
     f.Field("volume", &SfxPlayer::volume, 1.0f);

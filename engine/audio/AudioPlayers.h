@@ -10,8 +10,8 @@
 #pragma once
 
 #include "engine/scene/Behaviour.h"
-#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Values.h"
 
 namespace eng {
@@ -19,7 +19,7 @@ namespace eng {
 class AudioDevice;
 
 class MusicPlayer : public Behaviour {
-public:
+  public:
     AudioClip clip;
     float volume = 1;
     bool loop = true;
@@ -38,13 +38,13 @@ public:
     // Fields: clip, volume, loop, playOnStart. Operations: Play, Stop, SetVolume.
     static void DescribeFields(Fields<MusicPlayer>& f);
 
-private:
+  private:
     AudioDevice* Device() const;
     mutable bool warned_ = false;
 };
 
 class SfxPlayer : public Behaviour {
-public:
+  public:
     float volume = 1;
 
     // Plays `clip` once at volume × volumeScale, over whatever else is sounding.
@@ -60,7 +60,7 @@ public:
     // Fields: volume. Operations: Stop, SetVolume.
     static void DescribeFields(Fields<SfxPlayer>& f);
 
-private:
+  private:
     AudioDevice* Device() const;
     mutable bool warned_ = false;
 };

@@ -47,6 +47,8 @@ Object* HandleTable::Resolve(Handle h) {
     return e.generation == h.generation ? e.obj : nullptr;
 }
 
-size_t HandleTable::LiveCount() { return Entries().size() - 1 - FreeList().size(); }
+size_t HandleTable::LiveCount() {
+    return Entries().size() - 1 - FreeList().size();
+}
 
 }  // namespace eng

@@ -24,13 +24,13 @@ struct Handle {
 };
 
 class HandleTable {
-public:
+  public:
     static Handle Register(Object* obj);
     static void Unregister(Handle h);
     static Object* Resolve(Handle h);
     static size_t LiveCount();
 
-private:
+  private:
     struct Entry {
         Object* obj = nullptr;
         uint32_t generation = 0;
@@ -41,21 +41,21 @@ private:
 
 // Base of everything a weak handle can name. Not copyable: identity matters.
 class Object {
-public:
+  public:
     Object() : handle_(HandleTable::Register(this)) {}
     virtual ~Object() { HandleTable::Unregister(handle_); }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     Handle handle() const { return handle_; }
 
-private:
+  private:
     Handle handle_;
 };
 
 // A weak reference. `Get()` gives the target or null once it is gone.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(T* target) { Set(target); }  // NOLINT: implicit from a pointer reads naturally
     void Set(T* target) { handle_ = target ? static_cast<const Object*>(target)->handle() : Handle{}; }
@@ -66,20 +66,20 @@ public:
     Handle handle() const { return handle_; }
     bool operator==(const Ref& o) const { return handle_ == o.handle_; }
 
-private:
+  private:
     Handle handle_;
 };
 
 // The static `instance` slot of a controller: empty once its object is gone.
 template <class T>
 class Slot {
-public:
+  public:
     T* Get() const { return ref_.Get(); }
     void Set(T* target) { ref_.Set(target); }
     T* operator->() const { return ref_.Get(); }
     explicit operator bool() const { return ref_.Get() != nullptr; }
 
-private:
+  private:
     Ref<T> ref_;
 };
 

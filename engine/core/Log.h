@@ -18,7 +18,7 @@ struct LogEntry {
 };
 
 class Log {
-public:
+  public:
     void Info(std::string_view text) { Write(LogLevel::Info, text); }
     void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     void Error(std::string_view text) { Write(LogLevel::Error, text); }
@@ -34,7 +34,7 @@ public:
     // Echo to stderr (on by default; tests that expect errors may turn it off).
     void SetEcho(bool echo) { echo_ = echo; }
 
-private:
+  private:
     std::vector<LogEntry> entries_;
     bool echo_ = true;
 };

@@ -9,7 +9,7 @@
 namespace eng {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 0x6a69616e67ull) { Seed(seed); }
     void Seed(uint64_t seed) {
         engine_.seed(seed);
@@ -31,7 +31,7 @@ public:
     Random Fresh() { return Random(seed_ * 6364136223846793005ull + 1442695040888963407ull * ++derived_); }
     uint64_t seed() const { return seed_; }
 
-private:
+  private:
     std::mt19937_64 engine_;
     uint64_t seed_ = 0;
     uint64_t derived_ = 0;

@@ -9,7 +9,7 @@
 namespace eng {
 
 class Time {
-public:
+  public:
     static constexpr float kFixedStep = 0.02f;       // physics step, seconds of scaled time
     static constexpr float kMaxFrame = 1.0f / 3.0f;  // a stall never counts for more than this
     static constexpr float kHeadlessFrame = 1.0f / 60.0f;
@@ -33,7 +33,7 @@ public:
         ++frameCount_;
     }
 
-private:
+  private:
     float deltaTime_ = 0, unscaledDeltaTime_ = 0, timeScale_ = 1;
     double time_ = 0, unscaledTime_ = 0;
     int64_t frameCount_ = 0;

@@ -8,13 +8,31 @@ struct KeyNameEntry {
     const char* name;
 };
 constexpr KeyNameEntry kKeyNames[] = {
-    {Key::Left, "Left"},     {Key::Right, "Right"},   {Key::Up, "Up"},         {Key::Down, "Down"},
-    {Key::A, "A"},           {Key::D, "D"},           {Key::W, "W"},           {Key::S, "S"},
-    {Key::E, "E"},           {Key::F, "F"},           {Key::Q, "Q"},           {Key::R, "R"},
-    {Key::J, "J"},           {Key::K, "K"},           {Key::Space, "Space"},   {Key::Tab, "Tab"},
-    {Key::Escape, "Escape"}, {Key::Return, "Return"}, {Key::Backspace, "Backspace"},
-    {Key::F11, "F11"},       {Key::LAlt, "LAlt"},     {Key::RAlt, "RAlt"},     {Key::Num1, "1"},
-    {Key::Num2, "2"},        {Key::Num3, "3"},
+    {Key::Left, "Left"},
+    {Key::Right, "Right"},
+    {Key::Up, "Up"},
+    {Key::Down, "Down"},
+    {Key::A, "A"},
+    {Key::D, "D"},
+    {Key::W, "W"},
+    {Key::S, "S"},
+    {Key::E, "E"},
+    {Key::F, "F"},
+    {Key::Q, "Q"},
+    {Key::R, "R"},
+    {Key::J, "J"},
+    {Key::K, "K"},
+    {Key::Space, "Space"},
+    {Key::Tab, "Tab"},
+    {Key::Escape, "Escape"},
+    {Key::Return, "Return"},
+    {Key::Backspace, "Backspace"},
+    {Key::F11, "F11"},
+    {Key::LAlt, "LAlt"},
+    {Key::RAlt, "RAlt"},
+    {Key::Num1, "1"},
+    {Key::Num2, "2"},
+    {Key::Num3, "3"},
 };
 }  // namespace
 
@@ -48,7 +66,9 @@ void Input::PointerDown(Vec2 p) {
     pointerHeld_ = true;
 }
 
-void Input::PointerMove(Vec2 p) { pointer_ = p; }
+void Input::PointerMove(Vec2 p) {
+    pointer_ = p;
+}
 
 void Input::PointerUp(Vec2 p) {
     pointer_ = p;

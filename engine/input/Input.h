@@ -14,9 +14,31 @@ namespace eng {
 
 enum class Key : int {
     None = 0,
-    Left, Right, Up, Down, A, D, W, S, E, F, Q, R, J, K,
-    Space, Tab, Escape, Return, Backspace, F11, LAlt, RAlt,
-    Num1, Num2, Num3,
+    Left,
+    Right,
+    Up,
+    Down,
+    A,
+    D,
+    W,
+    S,
+    E,
+    F,
+    Q,
+    R,
+    J,
+    K,
+    Space,
+    Tab,
+    Escape,
+    Return,
+    Backspace,
+    F11,
+    LAlt,
+    RAlt,
+    Num1,
+    Num2,
+    Num3,
     Count
 };
 
@@ -25,7 +47,7 @@ Key KeyFromName(std::string_view name);
 const char* KeyName(Key key);
 
 class Input {
-public:
+  public:
     // Feeding (backend and script runner).
     void KeyDown(Key k);
     void KeyUp(Key k);
@@ -50,7 +72,7 @@ public:
     bool PointerReleasedThisFrame() const { return pointerUp_; }
     Vec2 PointerPosition() const { return pointer_; }
 
-private:
+  private:
     static constexpr size_t kKeys = size_t(Key::Count);
     std::array<bool, kKeys> held_{}, down_{}, up_{};
     // Edges fed since the last frame began; moved into down_/up_ at BeginFrame so

@@ -47,12 +47,16 @@ struct Fault {
     std::string what;
 };
 
-[[noreturn]] void Fail(size_t offset, std::string what) { throw Fault{offset, std::move(what)}; }
+[[noreturn]] void Fail(size_t offset, std::string what) {
+    throw Fault{offset, std::move(what)};
+}
 
-std::string Num(int64_t v) { return std::to_string(v); }
+std::string Num(int64_t v) {
+    return std::to_string(v);
+}
 
 class InventoryReader {
-public:
+  public:
     explicit InventoryReader(const Graph& g) : graph(g) {}
 
     std::vector<SavedItem> Run() {
@@ -71,12 +75,15 @@ public:
         return ReadList(list);
     }
 
-private:
+  private:
     static std::string Describe(const Object& o) {
         switch (o.kind) {
-            case Object::Kind::String: return "a string (object " + Num(o.id) + ")";
-            case Object::Kind::Array: return "an array (object " + Num(o.id) + ")";
-            case Object::Kind::Class: break;
+            case Object::Kind::String:
+                return "a string (object " + Num(o.id) + ")";
+            case Object::Kind::Array:
+                return "an array (object " + Num(o.id) + ")";
+            case Object::Kind::Class:
+                break;
         }
         return o.classInfo->name + " (object " + Num(o.id) + ")";
     }
@@ -86,7 +93,8 @@ private:
     void CheckTypes() const {
         for (const auto& [id, o] : graph.objects) {
             switch (o.kind) {
-                case Object::Kind::String: break;
+                case Object::Kind::String:
+                    break;
                 case Object::Kind::Class: {
                     const std::string& n = o.classInfo->name;
                     if (n != kRootClass && n != kItemClass && !IsListTypeName(n)) {
@@ -130,7 +138,8 @@ private:
 
     const Object& Target(const Value& v, std::string_view what) const {
         if (v.kind == Value::Kind::Null) Fail(v.offset, std::string(what) + " is null");
-        if (v.kind != Value::Kind::Reference) Fail(v.offset, std::string(what) + " is a primitive, not an object");
+        if (v.kind != Value::Kind::Reference)
+            Fail(v.offset, std::string(what) + " is a primitive, not an object");
         const Object* o = graph.Find(v.ref);
         if (o == nullptr) Fail(v.offset, std::string(what) + " refers to missing object " + Num(v.ref));
         return *o;
@@ -148,8 +157,8 @@ private:
             Fail(version->offset, "_version of the list is not an Int32");
         }
         if (size < 0 || size > array.slotCount) {
-            Fail(Required(list, "_size").offset, "list size " + Num(size) + " is outside its array of " +
-                                                     Num(array.slotCount) + " slots");
+            Fail(Required(list, "_size").offset,
+                 "list size " + Num(size) + " is outside its array of " + Num(array.slotCount) + " slots");
         }
 
         std::vector<SavedItem> items;
@@ -252,7 +261,8 @@ std::vector<uint8_t> EncodeInventory(const std::vector<SavedItem>& items) {
     ClassInfo list;
     list.name = listType;
     list.system = true;  // List<T> lives in the core library: no library id of its own
-    list.members.push_back({"_items", BinaryType::Class, PrimitiveType::None, std::string(kItemArrayClass), kLibraryId});
+    list.members.push_back(
+        {"_items", BinaryType::Class, PrimitiveType::None, std::string(kItemArrayClass), kLibraryId});
     list.members.push_back({"_size", BinaryType::Primitive, PrimitiveType::Int32, "", 0});
     list.members.push_back({"_version", BinaryType::Primitive, PrimitiveType::Int32, "", 0});
     w.ClassWithMembersAndTypes(3, list);

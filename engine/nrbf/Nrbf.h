@@ -140,8 +140,8 @@ struct MemberInfo {
 struct ClassInfo {
     std::string name;
     std::vector<MemberInfo> members;
-    bool system = false;      // a System* record: no library id of its own
-    int32_t libraryId = 0;    // when !system
+    bool system = false;    // a System* record: no library id of its own
+    int32_t libraryId = 0;  // when !system
 };
 
 // A member value or array element. Records with an object id (strings,
@@ -151,10 +151,10 @@ struct Value {
     enum class Kind : uint8_t { Null, Primitive, Reference };
     Kind kind = Kind::Null;
     PrimitiveType primitive = PrimitiveType::None;
-    uint64_t bits = 0;   // fixed-size primitives, little-endian value zero-extended
-    std::string text;    // Char (its UTF-8) and Decimal (its text)
-    int32_t ref = 0;     // for Reference
-    size_t offset = 0;   // where the value starts in the stream
+    uint64_t bits = 0;  // fixed-size primitives, little-endian value zero-extended
+    std::string text;   // Char (its UTF-8) and Decimal (its text)
+    int32_t ref = 0;    // for Reference
+    size_t offset = 0;  // where the value starts in the stream
 
     bool IsInt32() const { return kind == Kind::Primitive && primitive == PrimitiveType::Int32; }
     int32_t AsInt32() const { return static_cast<int32_t>(static_cast<uint32_t>(bits)); }
@@ -186,8 +186,8 @@ struct Object {
     std::vector<int32_t> lengths;
     BinaryType elementType = BinaryType::Object;
     PrimitiveType elementPrimitive = PrimitiveType::None;
-    std::string elementTypeName;  // for Class and SystemClass elements
-    int64_t slotCount = 0;        // product of lengths
+    std::string elementTypeName;         // for Class and SystemClass elements
+    int64_t slotCount = 0;               // product of lengths
     std::vector<ArrayElement> elements;  // non-null record elements, ascending index
     std::vector<uint8_t> primitiveData;  // raw elements of a fixed-size primitive array
 
@@ -208,11 +208,11 @@ struct Graph {
 // dozen objects; these leave room for any honest file and keep a hostile one
 // to tens of megabytes.
 struct Limits {
-    int maxDepth = 32;              // records nested inside member values
-    size_t maxObjects = 1u << 16;   // records with an object id
-    size_t maxMembers = 4096;       // members of one class
-    size_t maxValues = 1u << 20;    // member declarations, member values and non-null array slots in all
-    int32_t maxRank = 32;           // dimensions of one array
+    int maxDepth = 32;             // records nested inside member values
+    size_t maxObjects = 1u << 16;  // records with an object id
+    size_t maxMembers = 4096;      // members of one class
+    size_t maxValues = 1u << 20;   // member declarations, member values and non-null array slots in all
+    int32_t maxRank = 32;          // dimensions of one array
 };
 
 struct ParseResult {
@@ -232,7 +232,7 @@ ParseResult Parse(std::span<const uint8_t> bytes, const Limits& limits = {});
 // Appends records to a byte buffer. The caller hands out object ids and writes
 // the member values right after their class record, in member order.
 class Writer {
-public:
+  public:
     void Header(int32_t rootId, int32_t headerId = -1);
     void Library(int32_t libraryId, std::string_view name);
     // ClassWithMembersAndTypes, or SystemClassWithMembersAndTypes when info.system.
@@ -251,7 +251,7 @@ public:
     const std::vector<uint8_t>& Bytes() const { return out; }
     std::vector<uint8_t> Take() { return std::move(out); }
 
-private:
+  private:
     void Byte(uint8_t b) { out.push_back(b); }
     void LengthPrefixed(std::string_view s);
     std::vector<uint8_t> out;

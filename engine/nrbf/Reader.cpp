@@ -16,9 +16,13 @@ struct Fault {
     std::string what;
 };
 
-[[noreturn]] void Fail(size_t offset, std::string what) { throw Fault{offset, std::move(what)}; }
+[[noreturn]] void Fail(size_t offset, std::string what) {
+    throw Fault{offset, std::move(what)};
+}
 
-std::string Num(int64_t v) { return std::to_string(v); }
+std::string Num(int64_t v) {
+    return std::to_string(v);
+}
 
 // Byte length of a UTF-8 sequence from its lead byte, 0 when it cannot lead.
 size_t Utf8SequenceLength(uint8_t lead) {
@@ -47,15 +51,29 @@ size_t ValidSequenceAt(std::string_view s, size_t i) {
     return len;
 }
 
-bool IsRecordType(uint8_t t) { return t <= static_cast<uint8_t>(RecordType::ArraySingleString); }
+bool IsRecordType(uint8_t t) {
+    return t <= static_cast<uint8_t>(RecordType::ArraySingleString);
+}
 
 const char* RecordName(uint8_t t) {
-    static const char* const kNames[] = {
-        "SerializedStreamHeader", "ClassWithId", "SystemClassWithMembers", "ClassWithMembers",
-        "SystemClassWithMembersAndTypes", "ClassWithMembersAndTypes", "BinaryObjectString",
-        "BinaryArray", "MemberPrimitiveTyped", "MemberReference", "ObjectNull", "MessageEnd",
-        "BinaryLibrary", "ObjectNullMultiple256", "ObjectNullMultiple", "ArraySinglePrimitive",
-        "ArraySingleObject", "ArraySingleString"};
+    static const char* const kNames[] = {"SerializedStreamHeader",
+                                         "ClassWithId",
+                                         "SystemClassWithMembers",
+                                         "ClassWithMembers",
+                                         "SystemClassWithMembersAndTypes",
+                                         "ClassWithMembersAndTypes",
+                                         "BinaryObjectString",
+                                         "BinaryArray",
+                                         "MemberPrimitiveTyped",
+                                         "MemberReference",
+                                         "ObjectNull",
+                                         "MessageEnd",
+                                         "BinaryLibrary",
+                                         "ObjectNullMultiple256",
+                                         "ObjectNullMultiple",
+                                         "ArraySinglePrimitive",
+                                         "ArraySingleObject",
+                                         "ArraySingleString"};
     return IsRecordType(t) ? kNames[t] : "unknown";
 }
 
@@ -65,18 +83,23 @@ size_t FixedSize(PrimitiveType p) {
     switch (p) {
         case PrimitiveType::Boolean:
         case PrimitiveType::Byte:
-        case PrimitiveType::SByte: return 1;
+        case PrimitiveType::SByte:
+            return 1;
         case PrimitiveType::Int16:
-        case PrimitiveType::UInt16: return 2;
+        case PrimitiveType::UInt16:
+            return 2;
         case PrimitiveType::Int32:
         case PrimitiveType::UInt32:
-        case PrimitiveType::Single: return 4;
+        case PrimitiveType::Single:
+            return 4;
         case PrimitiveType::Int64:
         case PrimitiveType::UInt64:
         case PrimitiveType::Double:
         case PrimitiveType::TimeSpan:
-        case PrimitiveType::DateTime: return 8;
-        default: return 0;
+        case PrimitiveType::DateTime:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -85,7 +108,7 @@ bool IsValuePrimitive(uint8_t p) {
 }
 
 class Parser {
-public:
+  public:
     Parser(std::span<const uint8_t> bytes, const Limits& limits) : data(bytes), limits(limits) {}
 
     Graph Run() {
@@ -109,7 +132,7 @@ public:
         return std::move(graph);
     }
 
-private:
+  private:
     // ---- bytes -----------------------------------------------------------
     size_t Left() const { return data.size() - pos; }
 
@@ -173,8 +196,10 @@ private:
             case RecordType::BinaryArray:
             case RecordType::ArraySinglePrimitive:
             case RecordType::ArraySingleObject:
-            case RecordType::ArraySingleString: return IsRecordType(t);
-            default: return false;
+            case RecordType::ArraySingleString:
+                return IsRecordType(t);
+            default:
+                return false;
         }
     }
 
@@ -237,7 +262,8 @@ private:
             case RecordType::BinaryObjectString: {
                 const int32_t id = I32("string object id");
                 std::string text = String("string value");
-                NewObject(id, at, RecordType::BinaryObjectString, Object::Kind::String).text = std::move(text);
+                NewObject(id, at, RecordType::BinaryObjectString, Object::Kind::String).text =
+                    std::move(text);
                 return id;
             }
             case RecordType::ClassWithId: {
@@ -298,7 +324,8 @@ private:
                 ReadMemberValues(id, depth);
                 return id;
             }
-            case RecordType::BinaryArray: return ReadBinaryArray(at, depth);
+            case RecordType::BinaryArray:
+                return ReadBinaryArray(at, depth);
             case RecordType::ArraySinglePrimitive: {
                 const int32_t id = I32("array object id");
                 const int32_t length = ArrayLength();
@@ -326,7 +353,8 @@ private:
                 ReadRecordElements(id, depth);
                 return id;
             }
-            default: Fail(at, std::string("record type ") + Num(type) + " is not an object record");
+            default:
+                Fail(at, std::string("record type ") + Num(type) + " is not an object record");
         }
     }
 
@@ -360,7 +388,9 @@ private:
                 primitive = static_cast<PrimitiveType>(p);
                 break;
             }
-            case BinaryType::SystemClass: typeName = String("system class type name"); break;
+            case BinaryType::SystemClass:
+                typeName = String("system class type name");
+                break;
             case BinaryType::Class: {
                 typeName = String("class type name");
                 const size_t at = pos;
@@ -368,7 +398,8 @@ private:
                 NoteLibraryUse(libraryId, at);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -427,7 +458,9 @@ private:
             Value v;
             v.offset = at;
             switch (static_cast<RecordType>(type)) {
-                case RecordType::BinaryLibrary: ReadLibrary(); continue;
+                case RecordType::BinaryLibrary:
+                    ReadLibrary();
+                    continue;
                 case RecordType::ObjectNull:
                     if (nullRun) *nullRun = 1;
                     return v;
@@ -488,11 +521,13 @@ private:
             if (slots > std::numeric_limits<int32_t>::max()) Fail(rankAt, "array has too many slots");
         }
         if (shape >= 3) {
-            for (int32_t i = 0; i < rank; ++i) I32("array lower bound");  // offsets do not change the slot count
+            for (int32_t i = 0; i < rank; ++i)
+                I32("array lower bound");  // offsets do not change the slot count
         }
         const size_t typeAt = pos;
         const uint8_t t = U8("array element type");
-        if (t > static_cast<uint8_t>(BinaryType::PrimitiveArray)) Fail(typeAt, "bad array element type " + Num(t));
+        if (t > static_cast<uint8_t>(BinaryType::PrimitiveArray))
+            Fail(typeAt, "bad array element type " + Num(t));
         PrimitiveType primitive = PrimitiveType::None;
         std::string typeName;
         int32_t libraryId = 0;
@@ -552,7 +587,8 @@ private:
 
     void CheckReferences() {
         for (const auto& [ref, at] : references) {
-            if (graph.Find(ref) == nullptr) Fail(at, "reference to object " + Num(ref) + ", which is not in the stream");
+            if (graph.Find(ref) == nullptr)
+                Fail(at, "reference to object " + Num(ref) + ", which is not in the stream");
         }
         for (const auto& [lib, at] : libraryUses) {
             if (graph.libraries.find(lib) == graph.libraries.end()) {

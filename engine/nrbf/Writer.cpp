@@ -4,7 +4,9 @@
 namespace eng::nrbf {
 
 namespace {
-uint8_t Rt(RecordType t) { return static_cast<uint8_t>(t); }
+uint8_t Rt(RecordType t) {
+    return static_cast<uint8_t>(t);
+}
 }  // namespace
 
 void Writer::Int32(int32_t v) {
@@ -46,13 +48,18 @@ void Writer::ClassWithMembersAndTypes(int32_t objectId, const ClassInfo& info) {
     for (const auto& m : info.members) {
         switch (m.type) {
             case BinaryType::Primitive:
-            case BinaryType::PrimitiveArray: Byte(static_cast<uint8_t>(m.primitive)); break;
-            case BinaryType::SystemClass: LengthPrefixed(m.typeName); break;
+            case BinaryType::PrimitiveArray:
+                Byte(static_cast<uint8_t>(m.primitive));
+                break;
+            case BinaryType::SystemClass:
+                LengthPrefixed(m.typeName);
+                break;
             case BinaryType::Class:
                 LengthPrefixed(m.typeName);
                 Int32(m.libraryId);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     if (!info.system) Int32(info.libraryId);
@@ -86,7 +93,9 @@ void Writer::MemberReference(int32_t idRef) {
     Int32(idRef);
 }
 
-void Writer::Null() { Byte(Rt(RecordType::ObjectNull)); }
+void Writer::Null() {
+    Byte(Rt(RecordType::ObjectNull));
+}
 
 void Writer::NullRun(int32_t count) {
     if (count <= 0) return;
@@ -101,6 +110,8 @@ void Writer::NullRun(int32_t count) {
     }
 }
 
-void Writer::MessageEnd() { Byte(Rt(RecordType::MessageEnd)); }
+void Writer::MessageEnd() {
+    Byte(Rt(RecordType::MessageEnd));
+}
 
 }  // namespace eng::nrbf

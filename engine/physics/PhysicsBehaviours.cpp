@@ -11,10 +11,14 @@ namespace eng {
 std::string ReadValue(const nlohmann::json& j, BodyType& out, const LoadContext&) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
-        if (s == "dynamic") out = BodyType::Dynamic;
-        else if (s == "kinematic") out = BodyType::Kinematic;
-        else if (s == "static") out = BodyType::Static;
-        else return "unknown body type \"" + s + "\" (dynamic, kinematic or static)";
+        if (s == "dynamic")
+            out = BodyType::Dynamic;
+        else if (s == "kinematic")
+            out = BodyType::Kinematic;
+        else if (s == "static")
+            out = BodyType::Static;
+        else
+            return "unknown body type \"" + s + "\" (dynamic, kinematic or static)";
         return {};
     }
     return "expected a body type: \"dynamic\", \"kinematic\" or \"static\"";
@@ -56,8 +60,10 @@ bool Rigidbody2D::hasBody() const {
 
 void Rigidbody2D::OnEnable() {
     live_ = true;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->BodyEnabled(*this);
-    else Log().Warning("physics: " + object().Path() + ": Rigidbody2D without a physics system does nothing");
+    if (PhysicsSystem* s = PhysicsSystem::Of(world()))
+        s->BodyEnabled(*this);
+    else
+        Log().Warning("physics: " + object().Path() + ": Rigidbody2D without a physics system does nothing");
 }
 
 void Rigidbody2D::OnDisable() {
@@ -85,8 +91,10 @@ void Collider2D::SetTrigger(bool trigger) {
 
 void Collider2D::OnEnable() {
     live_ = true;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->ColliderEnabled(*this);
-    else Log().Warning("physics: " + object().Path() + ": a collider without a physics system does nothing");
+    if (PhysicsSystem* s = PhysicsSystem::Of(world()))
+        s->ColliderEnabled(*this);
+    else
+        Log().Warning("physics: " + object().Path() + ": a collider without a physics system does nothing");
 }
 
 void Collider2D::OnDisable() {

@@ -16,8 +16,8 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Behaviour.h"
-#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 
 namespace eng {
 
@@ -31,7 +31,7 @@ enum class BodyType { Dynamic, Kinematic, Static };
 std::string ReadValue(const nlohmann::json& j, BodyType& out, const LoadContext& ctx);
 
 class Rigidbody2D : public Behaviour {
-public:
+  public:
     BodyType bodyType = BodyType::Dynamic;
     float gravityScale = 1;
     bool freezeX = false;         // the body never moves along x (its x velocity reads 0)
@@ -55,7 +55,7 @@ public:
     // Fields: bodyType, gravityScale, freezeX, freezeY, freezeRotation, mass, linearDamping.
     static void DescribeFields(Fields<Rigidbody2D>& f);
 
-private:
+  private:
     friend class PhysicsSystem;
     Vec2 velocity_{};
     bool live_ = false;  // between OnEnable and OnDisable
@@ -65,13 +65,13 @@ private:
 // (before its world scale).
 struct ColliderShape {
     enum Kind { Box, Circle } kind = Box;
-    Vec2 size{1, 1};  // box
+    Vec2 size{1, 1};      // box
     float radius = 0.5f;  // circle
     Vec2 offset{};
 };
 
 class Collider2D : public Behaviour {
-public:
+  public:
     Vec2 offset{0, 0};
     bool isTrigger = false;  // overlaps report trigger events and nothing is pushed
     float friction = 0.4f;
@@ -83,13 +83,13 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class PhysicsSystem;
     bool live_ = false;  // between OnEnable and OnDisable
 };
 
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     Vec2 size{1, 1};  // metres, before the object's scale
     ColliderShape Shape() const override { return {ColliderShape::Box, size, 0, offset}; }
     // Fields: size, offset, isTrigger, friction.
@@ -97,7 +97,7 @@ public:
 };
 
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     float radius = 0.5f;  // metres, before the object's (larger) scale
     ColliderShape Shape() const override { return {ColliderShape::Circle, {}, radius, offset}; }
     // Fields: radius, offset, isTrigger, friction.

@@ -24,31 +24,40 @@ std::vector<std::pair<const World*, PhysicsSystem*>>& Installed() {
     return list;
 }
 
-uint64_t HandleKey(const Object& o) { return uint64_t(o.handle().index) | (uint64_t(o.handle().generation) << 32); }
+uint64_t HandleKey(const Object& o) {
+    return uint64_t(o.handle().index) | (uint64_t(o.handle().generation) << 32);
+}
 
-b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+b2Vec2 ToB2(Vec2 v) {
+    return {v.x, v.y};
+}
 
 b2BodyType ToB2(BodyType t) {
     switch (t) {
-        case BodyType::Kinematic: return b2_kinematicBody;
-        case BodyType::Static: return b2_staticBody;
-        case BodyType::Dynamic: break;
+        case BodyType::Kinematic:
+            return b2_kinematicBody;
+        case BodyType::Static:
+            return b2_staticBody;
+        case BodyType::Dynamic:
+            break;
     }
     return b2_dynamicBody;
 }
 
-bool Positive(float v) { return v > 0 && std::isfinite(v); }
+bool Positive(float v) {
+    return v > 0 && std::isfinite(v);
+}
 
 }  // namespace
 
 // Box2D calls this from inside its step; it only records, the system delivers later.
 class PhysicsSystem::Listener : public b2ContactListener {
-public:
+  public:
     explicit Listener(std::vector<ContactEvent>& out) : out_(out) {}
     void BeginContact(b2Contact* c) override { Record(c, true); }
     void EndContact(b2Contact* c) override { Record(c, false); }
 
-private:
+  private:
     void Record(b2Contact* c, bool begin) {
         auto* a = reinterpret_cast<Entry*>(c->GetFixtureA()->GetBody()->GetUserData().pointer);
         auto* b = reinterpret_cast<Entry*>(c->GetFixtureB()->GetBody()->GetUserData().pointer);
@@ -96,7 +105,9 @@ Vec2 PhysicsSystem::gravity() const {
     return {g.x, g.y};
 }
 
-void PhysicsSystem::SetGravity(Vec2 g) { b2world_->SetGravity(ToB2(g)); }
+void PhysicsSystem::SetGravity(Vec2 g) {
+    b2world_->SetGravity(ToB2(g));
+}
 
 // --- Bodies and fixtures ---
 
@@ -160,7 +171,8 @@ void PhysicsSystem::ConfigureBody(Entry& e) {
 void PhysicsSystem::BodyEnabled(Rigidbody2D& rb) {
     Entry& e = Ensure(rb.object());
     if (Rigidbody2D* other = e.rb.Get(); other && other != &rb) {
-        world_.log.Warning("physics: " + rb.object().Path() + " has two Rigidbody2D; the second does nothing");
+        world_.log.Warning("physics: " + rb.object().Path() +
+                           " has two Rigidbody2D; the second does nothing");
         return;
     }
     e.rb = Ref<Rigidbody2D>(&rb);
@@ -202,7 +214,8 @@ void PhysicsSystem::ColliderEnabled(Collider2D& c) {
     if (s.kind == ColliderShape::Box) {
         Vec2 half = s.size * scale * 0.5f;
         if (!Positive(half.x) || !Positive(half.y)) {
-            world_.log.Warning("physics: " + obj.Path() + ": a box collider needs a positive size; it does nothing");
+            world_.log.Warning("physics: " + obj.Path() +
+                               ": a box collider needs a positive size; it does nothing");
             return;
         }
         box.SetAsBox(half.x, half.y, center, 0);
@@ -210,7 +223,8 @@ void PhysicsSystem::ColliderEnabled(Collider2D& c) {
     } else {
         float r = s.radius * std::max(scale.x, scale.y);
         if (!Positive(r)) {
-            world_.log.Warning("physics: " + obj.Path() + ": a circle collider needs a positive radius; it does nothing");
+            world_.log.Warning("physics: " + obj.Path() +
+                               ": a circle collider needs a positive radius; it does nothing");
             return;
         }
         circle.m_radius = r;
@@ -313,8 +327,10 @@ void Deliver(SceneObject& self, SceneObject& other, const PhysicsSystem::Contact
     for (auto& ref : bs) {
         Behaviour* b = ref.Get();
         if (!b || !b->created() || !otherRef.Get() || !self.activeInHierarchy()) continue;
-        if (ev.trigger) ev.begin ? b->OnTriggerEnter(other) : b->OnTriggerExit(other);
-        else ev.begin ? b->OnCollisionEnter(other) : b->OnCollisionExit(other);
+        if (ev.trigger)
+            ev.begin ? b->OnTriggerEnter(other) : b->OnTriggerExit(other);
+        else
+            ev.begin ? b->OnCollisionEnter(other) : b->OnCollisionExit(other);
     }
 }
 
@@ -366,7 +382,8 @@ std::vector<SceneObject*> PhysicsSystem::OverlapCircleAll(Vec2 center, float rad
         auto* e = reinterpret_cast<const Entry*>(f->GetBody()->GetUserData().pointer);
         SceneObject* obj = e ? e->object.Get() : nullptr;
         if (!obj || obj->layer < 0 || obj->layer > 31 || !((layerMask >> obj->layer) & 1u)) continue;
-        if (b2TestOverlap(&circle, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform())) hits.insert(e);
+        if (b2TestOverlap(&circle, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform()))
+            hits.insert(e);
     }
     // In body creation order, so "the first" is the same on every run.
     for (const auto& e : bodies_)
@@ -374,7 +391,8 @@ std::vector<SceneObject*> PhysicsSystem::OverlapCircleAll(Vec2 center, float rad
     return out;
 }
 
-SceneObject* PhysicsSystem::OverlapCircle(Vec2 center, float radius, uint32_t layerMask, bool includeTriggers) {
+SceneObject* PhysicsSystem::OverlapCircle(Vec2 center, float radius, uint32_t layerMask,
+                                          bool includeTriggers) {
     auto all = OverlapCircleAll(center, radius, layerMask, includeTriggers);
     return all.empty() ? nullptr : all.front();
 }

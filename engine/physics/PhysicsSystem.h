@@ -44,7 +44,7 @@ class Collider2D;
 class SceneObject;
 
 class PhysicsSystem : public System {
-public:
+  public:
     static constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
     static constexpr Vec2 kGravity{0, -9.81f};
 
@@ -52,7 +52,9 @@ public:
     ~PhysicsSystem() override;
     PhysicsSystem(const PhysicsSystem&) = delete;
     PhysicsSystem& operator=(const PhysicsSystem&) = delete;
-    static std::unique_ptr<PhysicsSystem> Install(World& world) { return std::make_unique<PhysicsSystem>(world); }
+    static std::unique_ptr<PhysicsSystem> Install(World& world) {
+        return std::make_unique<PhysicsSystem>(world);
+    }
     // The system installed on `world`, or null.
     static PhysicsSystem* Of(const World& world);
 
@@ -90,7 +92,7 @@ public:
         bool begin = false;
     };
 
-private:
+  private:
     struct Entry {
         Ref<SceneObject> object;
         b2Body* body = nullptr;

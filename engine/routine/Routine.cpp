@@ -11,7 +11,9 @@ namespace eng {
 // length; the tolerance keeps 90 frames of 1/60 s from missing 1.5 s by a hair.
 static constexpr double kSecondsTolerance = 1e-6;
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopAll();
+}
 
 RoutineHandle RoutineScheduler::Start(Behaviour* owner, Routine routine, int64_t frame) {
     auto h = routine.Release();
@@ -90,7 +92,9 @@ void RoutineScheduler::ResumeReady(const Time& time) {
         bool ready = false;
         switch (s->wait) {
             case WaitKind::None:
-            case WaitKind::Frame: ready = true; break;
+            case WaitKind::Frame:
+                ready = true;
+                break;
             case WaitKind::Seconds:
                 s->remaining -= time.deltaTime();
                 ready = s->remaining <= kSecondsTolerance;
@@ -99,8 +103,12 @@ void RoutineScheduler::ResumeReady(const Time& time) {
                 s->remaining -= time.unscaledDeltaTime();
                 ready = s->remaining <= kSecondsTolerance;
                 break;
-            case WaitKind::Until: ready = s->condition(); break;
-            case WaitKind::While: ready = !s->condition(); break;
+            case WaitKind::Until:
+                ready = s->condition();
+                break;
+            case WaitKind::While:
+                ready = !s->condition();
+                break;
             case WaitKind::Routine: {
                 auto o = s->other.lock();
                 ready = !o || o->done || o->stopped;

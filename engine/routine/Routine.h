@@ -61,7 +61,7 @@ struct RoutineState {
 
 // What StartRoutine gives back: reads as running until the routine has ended.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     explicit RoutineHandle(std::weak_ptr<RoutineState> s) : state_(std::move(s)) {}
     bool Running() const {
@@ -72,12 +72,12 @@ public:
     void Reset() { state_.reset(); }
     const std::weak_ptr<RoutineState>& state() const { return state_; }
 
-private:
+  private:
     std::weak_ptr<RoutineState> state_;
 };
 
 class Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -148,14 +148,14 @@ public:
         return h;
     }
 
-private:
+  private:
     explicit Routine(Handle h) : handle_(h) {}
     Handle handle_;
 };
 
 // The World's scheduler of all running routines.
 class RoutineScheduler {
-public:
+  public:
     explicit RoutineScheduler(Log& log) : log_(log) {}
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -170,7 +170,7 @@ public:
     void ResumeReady(const Time& time);
     size_t RunningCount() const;
 
-private:
+  private:
     void Step(const std::shared_ptr<RoutineState>& s, int64_t frame);
     void Finish(RoutineState& s);
     Log& log_;

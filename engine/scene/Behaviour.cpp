@@ -5,9 +5,13 @@
 
 namespace eng {
 
-World& Behaviour::world() const { return object_->world(); }
+World& Behaviour::world() const {
+    return object_->world();
+}
 
-bool Behaviour::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
+bool Behaviour::isActiveAndEnabled() const {
+    return enabled_ && object_ && object_->activeInHierarchy();
+}
 
 void Behaviour::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -31,13 +35,27 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
     return world().routines().Start(this, std::move(routine), world().time.frameCount());
 }
 
-void Behaviour::StopRoutine(const RoutineHandle& h) { world().routines().Stop(h); }
-void Behaviour::StopAllRoutines() { world().routines().StopAllOf(this); }
+void Behaviour::StopRoutine(const RoutineHandle& h) {
+    world().routines().Stop(h);
+}
+void Behaviour::StopAllRoutines() {
+    world().routines().StopAllOf(this);
+}
 
-eng::Time& Behaviour::Time() const { return world().time; }
-eng::Input& Behaviour::Input() const { return world().input; }
-eng::Log& Behaviour::Log() const { return world().log; }
-eng::Random& Behaviour::Random() const { return world().random; }
-eng::PrefsStore& Behaviour::Prefs() const { return world().prefs(); }
+eng::Time& Behaviour::Time() const {
+    return world().time;
+}
+eng::Input& Behaviour::Input() const {
+    return world().input;
+}
+eng::Log& Behaviour::Log() const {
+    return world().log;
+}
+eng::Random& Behaviour::Random() const {
+    return world().random;
+}
+eng::PrefsStore& Behaviour::Prefs() const {
+    return world().prefs();
+}
 
 }  // namespace eng

@@ -21,7 +21,7 @@ class Random;
 class PrefsStore;
 
 class Behaviour : public Object {
-public:
+  public:
     ~Behaviour() override = default;
 
     SceneObject& object() const { return *object_; }
@@ -76,7 +76,7 @@ public:
     bool created() const { return created_; }
     bool started() const { return started_; }
 
-private:
+  private:
     friend class SceneObject;
     friend class World;
     friend class BehaviourRegistry;

@@ -44,9 +44,13 @@ std::vector<std::string> BehaviourRegistry::Names() const {
 
 // --- Load context ---
 
-std::string LoadContext::Where() const { return file + ": " + (self ? self->Path() : "?") + ": " + field; }
+std::string LoadContext::Where() const {
+    return file + ": " + (self ? self->Path() : "?") + ": " + field;
+}
 
-void LoadContext::Error(const std::string& what) const { builder.AddError(Where() + ": " + what); }
+void LoadContext::Error(const std::string& what) const {
+    builder.AddError(Where() + ": " + what);
+}
 
 void LoadContext::DeferPath(const std::string& path, std::function<std::string(SceneObject*)> assign) const {
     builder.Defer({Ref<SceneObject>(self), Where(), path, std::move(assign)});
@@ -86,7 +90,8 @@ bool LoadContext::LoadTemplate(const std::string& templFile, Template& out) cons
 std::string ReadValue(const json& j, int& out, const LoadContext&) {
     if (j.is_number_integer()) {
         auto v = j.get<int64_t>();
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return "number out of range";
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return "number out of range";
         out = int(v);
         return {};
     }
@@ -161,7 +166,8 @@ std::string ReadValue(const json& j, Picture& out, const LoadContext& ctx) {
     const json* file = &j;
     if (j.is_object()) {
         for (const auto& [k, v] : j.items()) {
-            if (k == "file") file = &v;
+            if (k == "file")
+                file = &v;
             else if (k == "rect") {
                 if (!v.is_array() || v.size() != 4) return "rect: expected [x, y, w, h] in pixels";
                 for (const auto& n : v)
@@ -202,12 +208,16 @@ std::string ReadValue(const json& j, AudioClip& out, const LoadContext& ctx) {
 std::string ReadValue(const json& j, Curve& out, const LoadContext&) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
-        if (s == "easeInOut") out = Curve::EaseInOut();
-        else if (s == "linear") out = Curve::Linear();
-        else return "unknown curve \"" + s + "\" (easeInOut, linear or a list of [time, value] keys)";
+        if (s == "easeInOut")
+            out = Curve::EaseInOut();
+        else if (s == "linear")
+            out = Curve::Linear();
+        else
+            return "unknown curve \"" + s + "\" (easeInOut, linear or a list of [time, value] keys)";
         return {};
     }
-    if (!j.is_array() || j.empty()) return "expected a curve: \"easeInOut\", \"linear\" or [[time, value], ...]";
+    if (!j.is_array() || j.empty())
+        return "expected a curve: \"easeInOut\", \"linear\" or [[time, value], ...]";
     std::vector<Curve::Key> keys;
     for (const auto& k : j) {
         if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number())
@@ -240,7 +250,8 @@ std::string ReadValue(const json& j, Ref<SceneObject>& out, const LoadContext& c
     return {};
 }
 
-std::string ReadBehaviourRef(const json& j, const LoadContext& ctx, std::function<std::string(SceneObject*)> assign) {
+std::string ReadBehaviourRef(const json& j, const LoadContext& ctx,
+                             std::function<std::string(SceneObject*)> assign) {
     if (j.is_null()) return {};
     if (!j.is_string()) return "expected an object path";
     ctx.DeferPath(j.get<std::string>(), std::move(assign));
@@ -250,18 +261,24 @@ std::string ReadBehaviourRef(const json& j, const LoadContext& ctx, std::functio
 std::string ReadValue(const json& j, Binding& out, const LoadContext& ctx) {
     out = Binding{};
     if (!j.is_object()) return "expected a binding {\"target\": path, \"call\": operation, \"arg\": value}";
-    if (!j.contains("target") || !j["target"].is_string()) return "a binding needs \"target\" (an object path)";
+    if (!j.contains("target") || !j["target"].is_string())
+        return "a binding needs \"target\" (an object path)";
     if (!j.contains("call") || !j["call"].is_string()) return "a binding needs \"call\" (an operation name)";
     for (const auto& [k, _] : j.items())
         if (k != "target" && k != "call" && k != "arg") return "unknown binding key \"" + k + "\"";
     out.operation = j["call"].get<std::string>();
     if (j.contains("arg")) {
         const json& a = j["arg"];
-        if (a.is_boolean()) out.arg = a.get<bool>();
-        else if (a.is_number_integer()) out.arg = a.get<int>();
-        else if (a.is_number()) out.arg = a.get<float>();
-        else if (a.is_string()) out.arg = a.get<std::string>();
-        else return "arg: expected a number, a string or true/false";
+        if (a.is_boolean())
+            out.arg = a.get<bool>();
+        else if (a.is_number_integer())
+            out.arg = a.get<int>();
+        else if (a.is_number())
+            out.arg = a.get<float>();
+        else if (a.is_string())
+            out.arg = a.get<std::string>();
+        else
+            return "arg: expected a number, a string or true/false";
     }
     out.where = ctx.Where();
     Binding* target = &out;

@@ -36,7 +36,7 @@ class SceneBuilder;
 
 // Where a value is being read, for messages and for resolving references.
 class LoadContext {
-public:
+  public:
     World& world;
     SceneBuilder& builder;
     std::string file;
@@ -70,8 +70,8 @@ std::string ReadBehaviourRef(const nlohmann::json& j, const LoadContext& ctx,
                              std::function<std::string(SceneObject*)> assign);
 
 template <class T>
-    requires std::is_base_of_v<Behaviour, T>
-std::string ReadValue(const nlohmann::json& j, Ref<T>& out, const LoadContext& ctx) {
+requires std::is_base_of_v<Behaviour, T> std::string ReadValue(const nlohmann::json& j, Ref<T>& out,
+                                                               const LoadContext& ctx) {
     Ref<T>* target = &out;
     return ReadBehaviourRef(j, ctx, [target](SceneObject* o) -> std::string {
         T* t = o ? o->template Get<T>() : nullptr;
@@ -82,8 +82,7 @@ std::string ReadValue(const nlohmann::json& j, Ref<T>& out, const LoadContext& c
 }
 
 template <class E>
-    requires std::is_enum_v<E>
-std::string ReadValue(const nlohmann::json& j, E& out, const LoadContext& ctx) {
+requires std::is_enum_v<E> std::string ReadValue(const nlohmann::json& j, E& out, const LoadContext& ctx) {
     int v = 0;
     std::string err = ReadValue(j, v, ctx);
     if (err.empty()) out = E(v);
@@ -115,44 +114,50 @@ struct TypeInfo {
 
 template <class T>
 class Fields {
-public:
+  public:
     explicit Fields(TypeInfo& info) : info_(info) {}
 
     template <class M, class C>
-        requires std::is_base_of_v<C, T>
-    Fields& Field(const char* name, M C::*member) {
+    requires std::is_base_of_v<C, T> Fields& Field(const char* name, M C::*member) {
         info_.fields[name] = [member](Behaviour& b, const nlohmann::json& j, const LoadContext& ctx) {
             return ReadValue(j, static_cast<T&>(b).*member, ctx);
         };
         return *this;
     }
     template <class M, class C, class D>
-        requires std::is_base_of_v<C, T>
-    Fields& Field(const char* name, M C::*member, D def) {
+    requires std::is_base_of_v<C, T> Fields& Field(const char* name, M C::*member, D def) {
         Field(name, member);
         info_.defaults.push_back([member, def](Behaviour& b) { static_cast<T&>(b).*member = M(def); });
         return *this;
     }
     // Spelled-out aliases, for readability where the type matters.
-    template <class... A> Fields& Float(A&&... a) { return Field(std::forward<A>(a)...); }
-    template <class... A> Fields& Int(A&&... a) { return Field(std::forward<A>(a)...); }
-    template <class... A> Fields& Bool(A&&... a) { return Field(std::forward<A>(a)...); }
-    template <class... A> Fields& String(A&&... a) { return Field(std::forward<A>(a)...); }
+    template <class... A>
+    Fields& Float(A&&... a) {
+        return Field(std::forward<A>(a)...);
+    }
+    template <class... A>
+    Fields& Int(A&&... a) {
+        return Field(std::forward<A>(a)...);
+    }
+    template <class... A>
+    Fields& Bool(A&&... a) {
+        return Field(std::forward<A>(a)...);
+    }
+    template <class... A>
+    Fields& String(A&&... a) {
+        return Field(std::forward<A>(a)...);
+    }
 
     // Operations callable from buttons and animation events.
     template <class C>
-        requires std::is_base_of_v<C, T>
-    Fields& Op(const char* name, void (C::*fn)()) {
+    requires std::is_base_of_v<C, T> Fields& Op(const char* name, void (C::*fn)()) {
         info_.ops[name] = [fn](Behaviour& b, const OpArg&) { (static_cast<T&>(b).*fn)(); };
         return *this;
     }
     template <class C, class A>
-        requires std::is_base_of_v<C, T>
-    Fields& Op(const char* name, void (C::*fn)(A)) {
+    requires std::is_base_of_v<C, T> Fields& Op(const char* name, void (C::*fn)(A)) {
         using Arg = std::remove_cvref_t<A>;
-        info_.ops[name] = [fn](Behaviour& b, const OpArg& arg) {
-            (static_cast<T&>(b).*fn)(ArgAs<Arg>(arg));
-        };
+        info_.ops[name] = [fn](Behaviour& b, const OpArg& arg) { (static_cast<T&>(b).*fn)(ArgAs<Arg>(arg)); };
         return *this;
     }
 
@@ -169,15 +174,17 @@ public:
         }
     }
 
-private:
+  private:
     TypeInfo& info_;
 };
 
 template <class T>
-concept HasDescribeFields = requires(Fields<T>& f) { T::DescribeFields(f); };
+concept HasDescribeFields = requires(Fields<T>& f) {
+    T::DescribeFields(f);
+};
 
 class BehaviourRegistry {
-public:
+  public:
     template <class T>
     void Register(const std::string& name) {
         TypeInfo& info = types_[name];
@@ -195,7 +202,7 @@ public:
     const OpFn* FindOp(const Behaviour& b, const std::string& op) const;
     std::vector<std::string> Names() const;
 
-private:
+  private:
     std::map<std::string, TypeInfo> types_;
 };
 

@@ -15,7 +15,8 @@ using nlohmann::json;
 namespace {
 constexpr int kMaxDepth = 64;  // object nesting in one file
 
-std::string Join(const std::string& file, const std::string& path, const std::string& field, const std::string& what) {
+std::string Join(const std::string& file, const std::string& path, const std::string& field,
+                 const std::string& what) {
     std::string s = file + ": " + path;
     if (!field.empty()) s += ": " + field;
     return s + ": " + what;
@@ -30,12 +31,12 @@ bool ReadVec2(const json& j, Vec2& out) {
 // Anchor shorthands: where in the parent the rectangle is anchored.
 bool AnchorPreset(const std::string& name, Vec2& min, Vec2& max) {
     static const std::map<std::string, std::pair<Vec2, Vec2>> presets = {
-        {"center", {{.5f, .5f}, {.5f, .5f}}},  {"stretch", {{0, 0}, {1, 1}}},
-        {"top", {{.5f, 1}, {.5f, 1}}},         {"bottom", {{.5f, 0}, {.5f, 0}}},
-        {"left", {{0, .5f}, {0, .5f}}},        {"right", {{1, .5f}, {1, .5f}}},
-        {"topLeft", {{0, 1}, {0, 1}}},         {"topRight", {{1, 1}, {1, 1}}},
-        {"bottomLeft", {{0, 0}, {0, 0}}},      {"bottomRight", {{1, 0}, {1, 0}}},
-        {"stretchTop", {{0, 1}, {1, 1}}},      {"stretchBottom", {{0, 0}, {1, 0}}},
+        {"center", {{.5f, .5f}, {.5f, .5f}}}, {"stretch", {{0, 0}, {1, 1}}},
+        {"top", {{.5f, 1}, {.5f, 1}}},        {"bottom", {{.5f, 0}, {.5f, 0}}},
+        {"left", {{0, .5f}, {0, .5f}}},       {"right", {{1, .5f}, {1, .5f}}},
+        {"topLeft", {{0, 1}, {0, 1}}},        {"topRight", {{1, 1}, {1, 1}}},
+        {"bottomLeft", {{0, 0}, {0, 0}}},     {"bottomRight", {{1, 0}, {1, 0}}},
+        {"stretchTop", {{0, 1}, {1, 1}}},     {"stretchBottom", {{0, 0}, {1, 0}}},
     };
     auto it = presets.find(name);
     if (it == presets.end()) return false;
@@ -143,7 +144,8 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const json& def, SceneObj
     }
     if (def.contains("behaviours")) {
         const json& bs = def["behaviours"];
-        if (!bs.is_array()) AddError(Join(file_, obj->Path(), "behaviours", "expected a list"));
+        if (!bs.is_array())
+            AddError(Join(file_, obj->Path(), "behaviours", "expected a list"));
         else
             for (size_t i = 0; i < bs.size(); ++i) ReadBehaviour(*obj, bs[i], i);
     }
@@ -151,42 +153,59 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const json& def, SceneObj
 }
 
 void SceneBuilder::ReadObjectFields(SceneObject& obj, const json& def) {
-    static const std::set<std::string> known = {"name",  "tag",      "layer", "active",   "position",
-                                                "rotation", "scale", "rect",  "children", "behaviours",
-                                                "dontDestroyOnLoad", "comment", "include"};
+    static const std::set<std::string> known = {
+        "name",   "tag",  "layer",    "active",     "position",          "rotation",
+        "scale",  "rect", "children", "behaviours", "dontDestroyOnLoad", "comment",
+        "include"};
     std::string path = obj.Path();
-    auto err = [&](const std::string& field, const std::string& what) { AddError(Join(file_, path, field, what)); };
+    auto err = [&](const std::string& field, const std::string& what) {
+        AddError(Join(file_, path, field, what));
+    };
     for (const auto& [key, value] : def.items()) {
         if (!known.count(key)) {
             err(key, "unknown key");
             continue;
         }
         if (key == "tag") {
-            if (value.is_string()) obj.tag = value.get<std::string>();
-            else err(key, "expected a string");
+            if (value.is_string())
+                obj.tag = value.get<std::string>();
+            else
+                err(key, "expected a string");
         } else if (key == "layer") {
-            if (value.is_number_integer() && value.get<int>() >= 0 && value.get<int>() < 32) obj.layer = value.get<int>();
-            else err(key, "expected a whole number from 0 to 31");
+            if (value.is_number_integer() && value.get<int>() >= 0 && value.get<int>() < 32)
+                obj.layer = value.get<int>();
+            else
+                err(key, "expected a whole number from 0 to 31");
         } else if (key == "active") {
-            if (value.is_boolean()) obj.active_ = value.get<bool>();
-            else err(key, "expected true or false");
+            if (value.is_boolean())
+                obj.active_ = value.get<bool>();
+            else
+                err(key, "expected true or false");
         } else if (key == "dontDestroyOnLoad") {
-            if (value.is_boolean()) obj.dontDestroyOnLoad_ = value.get<bool>();
-            else err(key, "expected true or false");
+            if (value.is_boolean())
+                obj.dontDestroyOnLoad_ = value.get<bool>();
+            else
+                err(key, "expected true or false");
         } else if (key == "position") {
             if (value.is_array() && (value.size() == 2 || value.size() == 3) && value[0].is_number() &&
                 value[1].is_number() && (value.size() == 2 || value[2].is_number()))
                 obj.localPosition = {value[0].get<float>(), value[1].get<float>(),
                                      value.size() == 3 ? value[2].get<float>() : 0.0f};
-            else err(key, "expected [x, y] or [x, y, z]");
+            else
+                err(key, "expected [x, y] or [x, y, z]");
         } else if (key == "rotation") {
-            if (value.is_number()) obj.localRotation = value.get<float>();
-            else err(key, "expected a number of degrees");
+            if (value.is_number())
+                obj.localRotation = value.get<float>();
+            else
+                err(key, "expected a number of degrees");
         } else if (key == "scale") {
             Vec2 s;
-            if (value.is_number()) obj.localScale = {value.get<float>(), value.get<float>()};
-            else if (ReadVec2(value, s)) obj.localScale = s;
-            else err(key, "expected a number or [x, y]");
+            if (value.is_number())
+                obj.localScale = {value.get<float>(), value.get<float>()};
+            else if (ReadVec2(value, s))
+                obj.localScale = s;
+            else
+                err(key, "expected a number or [x, y]");
         } else if (key == "rect") {
             if (!value.is_object()) {
                 err(key, "expected an object");
@@ -195,12 +214,18 @@ void SceneBuilder::ReadObjectFields(SceneObject& obj, const json& def) {
             RectPlacement r;
             for (const auto& [rk, rv] : value.items()) {
                 bool ok = true;
-                if (rk == "anchor") ok = rv.is_string() && AnchorPreset(rv.get<std::string>(), r.anchorMin, r.anchorMax);
-                else if (rk == "anchorMin") ok = ReadVec2(rv, r.anchorMin);
-                else if (rk == "anchorMax") ok = ReadVec2(rv, r.anchorMax);
-                else if (rk == "pivot") ok = ReadVec2(rv, r.pivot);
-                else if (rk == "pos") ok = ReadVec2(rv, r.anchoredPosition);
-                else if (rk == "size") ok = ReadVec2(rv, r.sizeDelta);
+                if (rk == "anchor")
+                    ok = rv.is_string() && AnchorPreset(rv.get<std::string>(), r.anchorMin, r.anchorMax);
+                else if (rk == "anchorMin")
+                    ok = ReadVec2(rv, r.anchorMin);
+                else if (rk == "anchorMax")
+                    ok = ReadVec2(rv, r.anchorMax);
+                else if (rk == "pivot")
+                    ok = ReadVec2(rv, r.pivot);
+                else if (rk == "pos")
+                    ok = ReadVec2(rv, r.anchoredPosition);
+                else if (rk == "size")
+                    ok = ReadVec2(rv, r.sizeDelta);
                 else {
                     err("rect." + rk, "unknown key");
                     continue;
@@ -231,8 +256,10 @@ void SceneBuilder::ReadBehaviour(SceneObject& obj, const json& def, size_t index
     for (const auto& [key, value] : def.items()) {
         if (key == "type" || key == "comment") continue;
         if (key == "enabled") {
-            if (value.is_boolean()) b->enabled_ = value.get<bool>();
-            else AddError(Join(file_, path, type + ".enabled", "expected true or false"));
+            if (value.is_boolean())
+                b->enabled_ = value.get<bool>();
+            else
+                AddError(Join(file_, path, type + ".enabled", "expected true or false"));
             continue;
         }
         auto it = info->fields.find(key);
@@ -248,7 +275,8 @@ void SceneBuilder::ReadBehaviour(SceneObject& obj, const json& def, size_t index
 }
 
 SceneObject* SceneBuilder::ResolvePath(const Deferred& d, SceneObject* root,
-                                       std::vector<std::unique_ptr<SceneObject>>* sceneRoots, std::string& error) {
+                                       std::vector<std::unique_ptr<SceneObject>>* sceneRoots,
+                                       std::string& error) {
     const std::string& p = d.path;
     SceneObject* self = d.self.Get();
     if (p == ".") return self;
@@ -276,7 +304,8 @@ SceneObject* SceneBuilder::ResolvePath(const Deferred& d, SceneObject* root,
         size_t start = 1;
         while (start <= p.size()) {
             size_t slash = p.find('/', start);
-            std::string part = p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            std::string part =
+                p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
             if (!part.empty()) parts.push_back(part);
             if (slash == std::string::npos) break;
             start = slash + 1;

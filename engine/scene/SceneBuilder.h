@@ -32,7 +32,7 @@ class World;
 class SceneObject;
 
 class SceneBuilder {
-public:
+  public:
     SceneBuilder(World& world, std::string file, int templateDepth = 0);
 
     // {"objects": [ ...object... ]}
@@ -58,7 +58,7 @@ public:
     };
     void Defer(Deferred d) { deferred_.push_back(std::move(d)); }
 
-private:
+  private:
     void ReadObjectFields(SceneObject& obj, const nlohmann::json& def);
     void ReadBehaviour(SceneObject& obj, const nlohmann::json& def, size_t index);
     SceneObject* ResolvePath(const Deferred& d, SceneObject* root,

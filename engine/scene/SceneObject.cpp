@@ -30,7 +30,8 @@ SceneObject* SceneObject::Find(const std::string& relativePath) const {
     size_t start = 0;
     while (cur && start <= relativePath.size()) {
         size_t slash = relativePath.find('/', start);
-        std::string part = relativePath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string part =
+            relativePath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (!part.empty()) {
             const SceneObject* next = nullptr;
             for (const auto& c : cur->children_)
@@ -167,7 +168,8 @@ void SceneObject::SetCanvasPosition(Vec2 p) {
     const SceneObject* rp = RectParent(this);
     Vec2 pscale = rp ? rp->WorldScale() : Vec2{1, 1};
     Vec2 d = p - cur;
-    rect->anchoredPosition = rect->anchoredPosition + Vec2{pscale.x ? d.x / pscale.x : 0, pscale.y ? d.y / pscale.y : 0};
+    rect->anchoredPosition =
+        rect->anchoredPosition + Vec2{pscale.x ? d.x / pscale.x : 0, pscale.y ? d.y / pscale.y : 0};
 }
 
 Rect SceneObject::CanvasRect() const {

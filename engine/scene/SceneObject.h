@@ -31,7 +31,7 @@ struct RectPlacement {
 };
 
 class SceneObject : public Object {
-public:
+  public:
     ~SceneObject() override;
 
     std::string name;
@@ -92,7 +92,7 @@ public:
     // The data this object was built from, kept so that copies can be made.
     const std::shared_ptr<const nlohmann::json>& definition() const { return definition_; }
 
-private:
+  private:
     friend class World;
     friend class SceneBuilder;
     SceneObject() = default;

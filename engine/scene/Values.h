@@ -45,7 +45,7 @@ struct AudioClip {
 // An easing curve through keys (time, value), smooth with flat tangents at each
 // key, so two keys make the cubic ease-in-out. Evaluation clamps time to the keys.
 class Curve {
-public:
+  public:
     struct Key {
         float time, value;
     };
@@ -63,7 +63,7 @@ public:
     const std::vector<Key>& keys() const { return keys_; }
     bool linear() const { return linear_; }
 
-private:
+  private:
     std::vector<Key> keys_;
     bool linear_ = false;
 };
@@ -80,7 +80,7 @@ struct Binding {
     std::string operation;
     OpArg arg;
     OpFn fn;
-    std::string where;     // for messages: "file: /path"
+    std::string where;      // for messages: "file: /path"
     bool objectOp = false;  // "SetActive": shows or hides the target object itself
     // Calls the operation; false when the target is gone.
     bool Invoke() const;

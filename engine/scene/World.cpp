@@ -33,10 +33,13 @@ World::~World() {
     roots_.clear();
 }
 
-PrefsStore& World::prefs() { return *prefs_; }
+PrefsStore& World::prefs() {
+    return *prefs_;
+}
 
 std::optional<std::filesystem::path> World::FindAsset(const std::string& relative) const {
-    if (relative.empty() || relative.find("..") != std::string::npos || relative.front() == '/') return std::nullopt;
+    if (relative.empty() || relative.find("..") != std::string::npos || relative.front() == '/')
+        return std::nullopt;
     for (const auto& dir : options_.assetDirs) {
         std::filesystem::path p = dir / relative;
         std::error_code ec;
@@ -57,8 +60,10 @@ SceneObject* World::Attach(std::unique_ptr<SceneObject> obj, SceneObject* parent
         o.world_ = this;
         for (auto& c : o.children_) mark(*c);
     };
-    if (!parent) mark(*raw);
-    else if (parent->attached_) mark(*raw);
+    if (!parent)
+        mark(*raw);
+    else if (parent->attached_)
+        mark(*raw);
     TreeChanged();
     return raw;
 }
@@ -181,12 +186,14 @@ void World::SetParent(SceneObject* obj, SceneObject* parent, int index) {
     }
 }
 
-static void FindAllIn(const std::vector<std::unique_ptr<SceneObject>>& list, const std::vector<std::string>& parts,
-                      size_t i, std::vector<SceneObject*>& out) {
+static void FindAllIn(const std::vector<std::unique_ptr<SceneObject>>& list,
+                      const std::vector<std::string>& parts, size_t i, std::vector<SceneObject*>& out) {
     for (const auto& o : list) {
         if (o->name != parts[i] || o->destroyPending()) continue;
-        if (i + 1 == parts.size()) out.push_back(o.get());
-        else FindAllIn(o->children(), parts, i + 1, out);
+        if (i + 1 == parts.size())
+            out.push_back(o.get());
+        else
+            FindAllIn(o->children(), parts, i + 1, out);
     }
 }
 
@@ -557,6 +564,8 @@ void World::SendAppQuit() {
         if (Behaviour* b = r.Get(); b && b->created_) b->OnAppQuit();
 }
 
-void World::RemoveSystem(System* s) { std::erase(systems_, s); }
+void World::RemoveSystem(System* s) {
+    std::erase(systems_, s);
+}
 
 }  // namespace eng

@@ -41,7 +41,7 @@ struct WorldOptions {
 // A part of the platform that joins the frame at fixed points (physics,
 // interface events, animation, drawing). Registered with World::AddSystem.
 class System {
-public:
+  public:
     virtual ~System() = default;
     virtual void PhysicsStep(float /*dt*/) {}
     virtual void PointerEvents() {}
@@ -52,7 +52,7 @@ public:
 
 // A scene loading in the background; see World::LoadSceneAsync.
 class SceneLoad {
-public:
+  public:
     const std::string& sceneName() const { return sceneName_; }
     // 0 to 0.9 while loading; stays at 0.9 until activation is allowed; 1 when done.
     float progress() const { return progress_; }
@@ -60,7 +60,7 @@ public:
     bool failed() const { return failed_; }
     bool allowSceneActivation = true;
 
-private:
+  private:
     friend class World;
     std::string sceneName_;
     float progress_ = 0;
@@ -72,7 +72,7 @@ private:
 };
 
 class World {
-public:
+  public:
     explicit World(WorldOptions options = {});
     ~World();
     World(const World&) = delete;
@@ -150,7 +150,7 @@ public:
     void Deactivated(SceneObject& obj);
     void BehaviourAdded(SceneObject& obj, Behaviour& b);
 
-private:
+  private:
     void DestroyNow(SceneObject* obj);
     void SendDestroyed(SceneObject& obj);
     void FlushDestroys();

@@ -35,15 +35,22 @@ bool ParseFloat(const std::string& s, float& out) {
     }
 }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+std::string Quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
-std::string Usage(const std::string& cmd) { return "usage: " + cmd; }
+std::string Usage(const std::string& cmd) {
+    return "usage: " + cmd;
+}
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(World& world, std::function<void()> frame) : world_(world), frame_(std::move(frame)) {}
+ScriptRunner::ScriptRunner(World& world, std::function<void()> frame)
+    : world_(world), frame_(std::move(frame)) {}
 
-void ScriptRunner::AddCommand(const std::string& name, Command fn) { commands_[name] = std::move(fn); }
+void ScriptRunner::AddCommand(const std::string& name, Command fn) {
+    commands_[name] = std::move(fn);
+}
 
 std::vector<std::string> ScriptRunner::Tokenize(const std::string& line, std::string& error) {
     std::vector<std::string> words;
@@ -133,9 +140,9 @@ std::string ScriptRunner::Tap(float x, float y, const std::string& expectPath) {
         for (SceneObject* o = hit; o; o = o->parent())
             if (o == target) inside = true;
         if (!inside)
-            return "tap " + expectPath + ": the tap at (" + std::to_string(int(x)) + ", " + std::to_string(int(y)) +
-                   ") lands on " + (hit ? hit->Path() : std::string("nothing that takes taps")) +
-                   ", not on the object";
+            return "tap " + expectPath + ": the tap at (" + std::to_string(int(x)) + ", " +
+                   std::to_string(int(y)) + ") lands on " +
+                   (hit ? hit->Path() : std::string("nothing that takes taps")) + ", not on the object";
     }
     world_.input.PointerDown({x, y});
     Frames(1);
@@ -168,8 +175,10 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
         if (n != 3 || (w[1] != "down" && w[1] != "up")) return Usage("key down|up KEY");
         Key k = KeyFromName(w[2]);
         if (k == Key::None) return "unknown key " + w[2];
-        if (w[1] == "down") world_.input.KeyDown(k);
-        else world_.input.KeyUp(k);
+        if (w[1] == "down")
+            world_.input.KeyDown(k);
+        else
+            world_.input.KeyUp(k);
         return {};
     }
     if (cmd == "press" || cmd == "hold") {
@@ -198,12 +207,18 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
     }
     if (cmd == "app") {
         if (n != 2) return Usage("app pause|resume|blur|focus|quit");
-        if (w[1] == "pause") world_.SendAppPause(true);
-        else if (w[1] == "resume") world_.SendAppPause(false);
-        else if (w[1] == "blur") world_.SendAppFocus(false);
-        else if (w[1] == "focus") world_.SendAppFocus(true);
-        else if (w[1] == "quit") world_.SendAppQuit();
-        else return Usage("app pause|resume|blur|focus|quit");
+        if (w[1] == "pause")
+            world_.SendAppPause(true);
+        else if (w[1] == "resume")
+            world_.SendAppPause(false);
+        else if (w[1] == "blur")
+            world_.SendAppFocus(false);
+        else if (w[1] == "focus")
+            world_.SendAppFocus(true);
+        else if (w[1] == "quit")
+            world_.SendAppQuit();
+        else
+            return Usage("app pause|resume|blur|focus|quit");
         return {};
     }
     if (cmd == "set" && n >= 2 && w[1] == "active") {
@@ -238,8 +253,8 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
     if (cmd == "wait") {
         // wait until active PATH [true|false] MAXSECONDS
         float maxS;
-        if (n < 5 || n > 6 || w[1] != "until" || w[2] != "active" || !ParseFloat(w.back(), maxS) || maxS < 0 ||
-            (n == 6 && w[4] != "true" && w[4] != "false"))
+        if (n < 5 || n > 6 || w[1] != "until" || w[2] != "active" || !ParseFloat(w.back(), maxS) ||
+            maxS < 0 || (n == 6 && w[4] != "true" && w[4] != "false"))
             return Usage("wait until active PATH [true|false] MAXSECONDS");
         bool want = n == 6 ? w[4] == "true" : true;
         int limit = int(std::ceil(maxS * 60.0f));
@@ -248,7 +263,8 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
             if ((o && o->activeInHierarchy()) == want) return {};
             Frames(1);
         }
-        return "wait until active " + w[3] + ": still " + (want ? "not active" : "active") + " after " + w.back() + " s";
+        return "wait until active " + w[3] + ": still " + (want ? "not active" : "active") + " after " +
+               w.back() + " s";
     }
     if (cmd == "expect") {
         if (n < 2) return Usage("expect WHAT ...");
@@ -261,14 +277,17 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
             if (!o) return "expect active " + w[2] + ": expected " + w[3] + ", found no such object";
             bool found = o->activeInHierarchy();
             bool want = w[3] == "true";
-            if (found != want) return "expect active " + w[2] + ": expected " + w[3] + ", found " + (found ? "true" : "false");
+            if (found != want)
+                return "expect active " + w[2] + ": expected " + w[3] + ", found " +
+                       (found ? "true" : "false");
             return {};
         }
         if (what == "exists" || what == "missing") {
             if (n != 3) return Usage("expect exists|missing PATH");
             bool exists = world_.Find(w[2]) != nullptr;
             if (exists != (what == "exists"))
-                return "expect " + what + " " + w[2] + ": the object " + (exists ? "exists" : "does not exist");
+                return "expect " + what + " " + w[2] + ": the object " +
+                       (exists ? "exists" : "does not exist");
             return {};
         }
         if (what == "count") {
@@ -280,7 +299,8 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
             for (const auto& c : o->children())
                 if (!c->destroyPending()) ++live;
             if (live != k)
-                return "expect count " + w[2] + ": expected " + w[3] + " children, found " + std::to_string(live);
+                return "expect count " + w[2] + ": expected " + w[3] + " children, found " +
+                       std::to_string(live);
             return {};
         }
         if (what == "child") {
@@ -293,7 +313,8 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
             for (const auto& c : o->children())
                 if (!c->destroyPending()) live.push_back(c.get());
             if (k < 0 || size_t(k) >= live.size())
-                return "expect child " + w[2] + " " + w[3] + ": only " + std::to_string(live.size()) + " children";
+                return "expect child " + w[2] + " " + w[3] + ": only " + std::to_string(live.size()) +
+                       " children";
             if (live[size_t(k)]->name != w[4])
                 return "expect child " + w[2] + " " + w[3] + ": expected " + Quote(w[4]) + ", found " +
                        Quote(live[size_t(k)]->name);
@@ -305,7 +326,8 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
             if (!o) return "expect text " + w[2] + ": no such object";
             auto text = world_.labelText ? world_.labelText(*o) : std::nullopt;
             if (!text) return "expect text " + w[2] + ": the object has no text label";
-            if (*text != w[3]) return "expect text " + w[2] + ": expected " + Quote(w[3]) + ", found " + Quote(*text);
+            if (*text != w[3])
+                return "expect text " + w[2] + ": expected " + Quote(w[3]) + ", found " + Quote(*text);
             return {};
         }
         if (what == "pref") {
@@ -313,13 +335,17 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
                 if (world_.prefs().HasKey(w[3])) return "expect pref missing " + w[3] + ": the key is set";
                 return {};
             }
-            if (n != 5 || (w[2] != "int" && w[2] != "float")) return Usage("expect pref int|float KEY VALUE | expect pref missing KEY");
-            if (!world_.prefs().HasKey(w[3])) return "expect pref " + w[2] + " " + w[3] + ": expected " + w[4] + ", found no such key";
+            if (n != 5 || (w[2] != "int" && w[2] != "float"))
+                return Usage("expect pref int|float KEY VALUE | expect pref missing KEY");
+            if (!world_.prefs().HasKey(w[3]))
+                return "expect pref " + w[2] + " " + w[3] + ": expected " + w[4] + ", found no such key";
             if (w[2] == "int") {
                 int want;
                 if (!ParseInt(w[4], want)) return Usage("expect pref int KEY VALUE");
                 int got = world_.prefs().GetInt(w[3], INT32_MIN);
-                if (got != want) return "expect pref int " + w[3] + ": expected " + w[4] + ", found " + std::to_string(got);
+                if (got != want)
+                    return "expect pref int " + w[3] + ": expected " + w[4] + ", found " +
+                           std::to_string(got);
             } else {
                 float want;
                 if (!ParseFloat(w[4], want)) return Usage("expect pref float KEY VALUE");
@@ -343,12 +369,15 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
             int k;
             if (n != 4 || !ParseInt(w[3], k)) return Usage("expect logcount \"TEXT\" N");
             int c = world_.log.Count(w[2]);
-            if (c != k) return "expect logcount " + Quote(w[2]) + ": expected " + w[3] + ", found " + std::to_string(c);
+            if (c != k)
+                return "expect logcount " + Quote(w[2]) + ": expected " + w[3] + ", found " +
+                       std::to_string(c);
             return {};
         }
         if (what == "scene") {
             if (n != 3) return Usage("expect scene NAME");
-            if (world_.sceneName() != w[2]) return "expect scene: expected " + w[2] + ", found " + world_.sceneName();
+            if (world_.sceneName() != w[2])
+                return "expect scene: expected " + w[2] + ", found " + world_.sceneName();
             return {};
         }
         if (what == "position") {
@@ -363,29 +392,37 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
             if (std::fabs(got - v) > tol) {
                 char buf[64];
                 std::snprintf(buf, sizeof buf, "%.4f", double(got));
-                return "expect position " + w[2] + " " + w[3] + ": expected " + w[4] + " ± " + w[5] + ", found " + buf;
+                return "expect position " + w[2] + " " + w[3] + ": expected " + w[4] + " ± " + w[5] +
+                       ", found " + buf;
             }
             return {};
         }
         if (what == "anim") {
             // expect anim PATH PARAMETER true|false
-            if (n != 5 || (w[4] != "true" && w[4] != "false")) return Usage("expect anim PATH PARAMETER true|false");
+            if (n != 5 || (w[4] != "true" && w[4] != "false"))
+                return Usage("expect anim PATH PARAMETER true|false");
             SceneObject* o = world_.Find(w[2]);
             Animator* a = o ? o->Get<Animator>() : nullptr;
-            if (!a) return "expect anim " + w[2] + ": " + (o ? "the object has no animation controller" : "no such object");
+            if (!a)
+                return "expect anim " + w[2] + ": " +
+                       (o ? "the object has no animation controller" : "no such object");
             if (!a->HasParameter(w[3])) return "expect anim " + w[2] + ": no parameter " + Quote(w[3]);
             bool got = a->GetBool(w[3]);
             if (got != (w[4] == "true"))
-                return "expect anim " + w[2] + " " + w[3] + ": expected " + w[4] + ", found " + (got ? "true" : "false");
+                return "expect anim " + w[2] + " " + w[3] + ": expected " + w[4] + ", found " +
+                       (got ? "true" : "false");
             return {};
         }
         if (what == "state") {
             if (n != 4) return Usage("expect state PATH STATE");
             SceneObject* o = world_.Find(w[2]);
             Animator* a = o ? o->Get<Animator>() : nullptr;
-            if (!a) return "expect state " + w[2] + ": " + (o ? "the object has no animation controller" : "no such object");
+            if (!a)
+                return "expect state " + w[2] + ": " +
+                       (o ? "the object has no animation controller" : "no such object");
             if (a->CurrentStateName() != w[3])
-                return "expect state " + w[2] + ": expected " + Quote(w[3]) + ", found " + Quote(a->CurrentStateName());
+                return "expect state " + w[2] + ": expected " + Quote(w[3]) + ", found " +
+                       Quote(a->CurrentStateName());
             return {};
         }
         auto it = commands_.find(what);

@@ -16,7 +16,7 @@ namespace eng {
 class World;
 
 class ScriptRunner {
-public:
+  public:
     // `frame` advances the game by one frame (the app's full frame, drawing included).
     ScriptRunner(World& world, std::function<void()> frame);
 
@@ -33,7 +33,7 @@ public:
 
     static std::vector<std::string> Tokenize(const std::string& line, std::string& error);
 
-private:
+  private:
     std::string Execute(const std::vector<std::string>& words);
     std::string Tap(float x, float y, const std::string& expectPath);
     void Frames(int n);

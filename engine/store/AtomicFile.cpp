@@ -1,14 +1,14 @@
 #include "engine/store/AtomicFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace eng {
 
@@ -25,14 +25,15 @@ fs::path FolderOf(const fs::path& path) {
     return dir.empty() ? fs::path(".") : dir;
 }
 
-std::string TempPrefix(const fs::path& path) { return path.filename().string() + ".tmp."; }
+std::string TempPrefix(const fs::path& path) {
+    return path.filename().string() + ".tmp.";
+}
 
 // A name no other writer uses: the pid keeps processes apart, the counter keeps
 // writes within one process apart, and O_EXCL catches anything left from a pid reused.
 fs::path NextTempName(const fs::path& path) {
     static std::atomic<unsigned> counter{0};
-    return FolderOf(path) /
-           (TempPrefix(path) + std::to_string(::getpid()) + "." + std::to_string(counter++));
+    return FolderOf(path) / (TempPrefix(path) + std::to_string(::getpid()) + "." + std::to_string(counter++));
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
@@ -49,8 +50,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 }
 
 // Creates a fresh temporary file holding `bytes`, flushed to the device.
-std::optional<fs::path> WriteTemp(const fs::path& path, std::span<const uint8_t> bytes,
-                                  std::string* error) {
+std::optional<fs::path> WriteTemp(const fs::path& path, std::span<const uint8_t> bytes, std::string* error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         fs::path tmp = NextTempName(path);
         int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -101,8 +101,8 @@ bool KeepBackup(const fs::path& path, std::string* error) {
             tmp.clear();
             continue;
         }
-        if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == ENOTSUP ||
-            errno == EOPNOTSUPP || errno == ENOSYS) {
+        if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == ENOTSUP || errno == EOPNOTSUPP ||
+            errno == ENOSYS) {
             std::optional<std::vector<uint8_t>> old = ReadFile(path, error);
             if (!old) return false;
             std::optional<fs::path> copy = WriteTemp(path, *old, error);

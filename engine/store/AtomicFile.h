@@ -21,8 +21,8 @@ namespace eng {
 // renamed into place, so ".bak" is always a complete earlier file and `path` is never
 // missing). Returns false with a message in `error` (if given) when any step fails;
 // `path` is then left as it was.
-bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                     std::string* error, bool keepBackup = false);
+bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string* error,
+                     bool keepBackup = false);
 
 // The whole contents of `path`, or nullopt with a message in `error` (if given).
 std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path& path, std::string* error);

@@ -40,8 +40,10 @@ fs::path DefaultDataDir() {
     fs::path dir;
 #ifdef __ANDROID__
     // Private to the app, and kept until the app is uninstalled.
-    if (const char* internal = SDL_AndroidGetInternalStoragePath(); internal && *internal) dir = internal;
-    else dir = fs::path(".");
+    if (const char* internal = SDL_AndroidGetInternalStoragePath(); internal && *internal)
+        dir = internal;
+    else
+        dir = fs::path(".");
 #else
     // The XDG rules say a relative XDG_DATA_HOME is to be ignored.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())

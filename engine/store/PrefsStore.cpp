@@ -20,13 +20,15 @@ namespace {
 // Floats are held as `float` in the document, not as double: the writer then prints
 // the shortest text that names that float ("0.79999995", not "0.7999999523162842"),
 // and the reader parses the text straight to float, so no double rounding can creep in.
-using PrefsJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t,
-                                       std::uint64_t, float>;
+using PrefsJson =
+    nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
 constexpr uintmax_t kMaxFileBytes = 1u << 20;
 constexpr const char* kFileName = "prefs.json";
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 bool SameValue(const std::variant<int32_t, float>& a, const std::variant<int32_t, float>& b) {
     if (a.index() != b.index()) return false;
@@ -45,8 +47,7 @@ bool ValidKey(const std::string& key) {
 
 }  // namespace
 
-PrefsStore::PrefsStore(fs::path dataDir, Log& log)
-    : path_(std::move(dataDir) / kFileName), log_(log) {
+PrefsStore::PrefsStore(fs::path dataDir, Log& log) : path_(std::move(dataDir) / kFileName), log_(log) {
     RemoveStaleTempFiles(path_);
     Load();
 }
@@ -63,9 +64,13 @@ float PrefsStore::GetFloat(const std::string& key, float def) const {
     return std::get<float>(it->second);
 }
 
-bool PrefsStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+bool PrefsStore::HasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
 
-void PrefsStore::SetInt(const std::string& key, int value) { Put(key, int32_t(value)); }
+void PrefsStore::SetInt(const std::string& key, int value) {
+    Put(key, int32_t(value));
+}
 
 void PrefsStore::SetFloat(const std::string& key, float value) {
     if (!std::isfinite(value)) {
@@ -80,7 +85,9 @@ void PrefsStore::DeleteAll() {
     WriteNow();
 }
 
-void PrefsStore::Save() { WriteNow(); }
+void PrefsStore::Save() {
+    WriteNow();
+}
 
 void PrefsStore::Put(const std::string& key, Value value) {
     auto it = values_.find(key);
@@ -103,8 +110,8 @@ bool PrefsStore::WriteNow() {
     }
     std::string text = doc.dump(2) + "\n";
     std::string error;
-    bool ok = WriteFileAtomic(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                              &error);
+    bool ok =
+        WriteFileAtomic(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &error);
     dirty_ = !ok;
     if (!ok && !reportedFailure_) {
         // Once per run of failures: a full disk would otherwise log at every write.
@@ -132,8 +139,8 @@ void PrefsStore::MoveAside(const std::string& why) {
     if (ec) {
         // The folder refuses changes, so later writes will fail too and the damaged
         // file stays where it is for someone to look at.
-        log_.Warning("prefs: " + path_.string() + " is unusable (" + why + ") and could not be moved aside (" +
-                     ec.message() + "); starting from defaults");
+        log_.Warning("prefs: " + path_.string() + " is unusable (" + why +
+                     ") and could not be moved aside (" + ec.message() + "); starting from defaults");
     } else {
         log_.Warning("prefs: " + path_.string() + " is unusable (" + why + "); moved it to " +
                      aside.string() + " and starting from defaults");
@@ -189,8 +196,9 @@ void PrefsStore::Load() {
     for (const auto& [key, v] : doc["int"].items()) {
         if (v.is_number_integer()) {
             // Unsigned values above INT64_MAX arrive as uint64; test them as such.
-            bool inRange = v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(INT_MAX)
-                                                  : v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX;
+            bool inRange = v.is_number_unsigned()
+                               ? v.get<uint64_t>() <= uint64_t(INT_MAX)
+                               : v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX;
             if (!inRange) {
                 MoveAside("int \"" + key + "\" = " + v.dump() + " is out of range");
                 return;

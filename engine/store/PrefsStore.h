@@ -39,7 +39,7 @@
 namespace eng {
 
 class PrefsStore {
-public:
+  public:
     // Loads "<dataDir>/prefs.json" (a missing file is a fresh store). The folder must
     // exist; the store never creates it. `log` must outlive the store.
     PrefsStore(std::filesystem::path dataDir, Log& log);
@@ -68,7 +68,7 @@ public:
     // False while the last write to the file failed.
     bool OnDisk() const { return !dirty_; }
 
-private:
+  private:
     using Value = std::variant<int32_t, float>;
 
     void Load();

@@ -13,9 +13,13 @@ constexpr std::array<const char*, 9> kNames = {"topLeft", "top",        "topRigh
                                                "right",   "bottomLeft", "bottom",   "bottomRight"};
 }  // namespace
 
-float AlignX(Alignment a) { return float(int(a) % 3) * 0.5f; }
+float AlignX(Alignment a) {
+    return float(int(a) % 3) * 0.5f;
+}
 
-float AlignY(Alignment a) { return 1.0f - float(int(a) / 3) * 0.5f; }
+float AlignY(Alignment a) {
+    return 1.0f - float(int(a) / 3) * 0.5f;
+}
 
 bool AlignmentFromName(const std::string& name, Alignment& out) {
     for (size_t i = 0; i < kNames.size(); ++i) {

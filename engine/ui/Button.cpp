@@ -18,7 +18,9 @@ void Button::RemoveListener(int id) {
     std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
 }
 
-void Button::RemoveAllListeners() { listeners_.clear(); }
+void Button::RemoveAllListeners() {
+    listeners_.clear();
+}
 
 void Button::Click() {
     Ref<Button> self(this);
@@ -56,7 +58,9 @@ void Button::HandlePointerUp(const PointerEvent&) {
     OnReleased();
 }
 
-void Button::HandlePointerClick(const PointerEvent&) { Click(); }
+void Button::HandlePointerClick(const PointerEvent&) {
+    Click();
+}
 
 void Button::OnCreate() {
     if (!targetGraphic.Get()) targetGraphic.Set(object().Get<Image>());
@@ -64,7 +68,9 @@ void Button::OnCreate() {
 }
 
 // Every frame, so a change of `interactable` or of a group above shows at once.
-void Button::OnTick() { ApplyTint(); }
+void Button::OnTick() {
+    ApplyTint();
+}
 
 void Button::OnDisable() {
     if (Image* g = targetGraphic.Get()) g->stateTint = normalColor;
@@ -73,9 +79,12 @@ void Button::OnDisable() {
 void Button::ApplyTint() {
     Image* g = targetGraphic.Get();
     if (!g) return;
-    if (!IsInteractable()) g->stateTint = disabledColor;
-    else if (pressed_) g->stateTint = pressedColor;
-    else g->stateTint = normalColor;
+    if (!IsInteractable())
+        g->stateTint = disabledColor;
+    else if (pressed_)
+        g->stateTint = pressedColor;
+    else
+        g->stateTint = normalColor;
 }
 
 }  // namespace eng

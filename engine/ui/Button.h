@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/scene/Behaviour.h"
-#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Values.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerHandler.h"
@@ -24,7 +24,7 @@
 namespace eng {
 
 class Button : public Behaviour, public PointerHandler {
-public:
+  public:
     // --- Scene-data fields ---
     std::vector<Binding> onClick;  // scene-data handlers, called in order on a click
     bool interactable = true;
@@ -80,7 +80,7 @@ public:
         f.Op("Click", &Button::Click);
     }
 
-private:
+  private:
     void ApplyTint();
     struct Listener {
         int id;

@@ -10,11 +10,17 @@ constexpr float kCanvasHalfHeight = 540;
 constexpr float kCanvasHalfWidth = 960;
 }  // namespace
 
-Vec2 Camera2D::Center() const { return object().WorldPosition().xy(); }
+Vec2 Camera2D::Center() const {
+    return object().WorldPosition().xy();
+}
 
-float Camera2D::CanvasUnitsPerWorldUnit() const { return size > 0 ? kCanvasHalfHeight / size : 0.0f; }
+float Camera2D::CanvasUnitsPerWorldUnit() const {
+    return size > 0 ? kCanvasHalfHeight / size : 0.0f;
+}
 
-Vec2 Camera2D::WorldToCanvas(Vec2 world) const { return (world - Center()) * CanvasUnitsPerWorldUnit(); }
+Vec2 Camera2D::WorldToCanvas(Vec2 world) const {
+    return (world - Center()) * CanvasUnitsPerWorldUnit();
+}
 
 Vec2 Camera2D::CanvasToWorld(Vec2 canvas) const {
     float k = CanvasUnitsPerWorldUnit();

@@ -7,15 +7,15 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Behaviour.h"
-#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 
 namespace eng {
 
 class World;
 
 class Camera2D : public Behaviour {
-public:
+  public:
     float size = 5.4f;  // half the view height, world units
     Color backgroundColor{0, 0, 0, 1};
 

@@ -8,15 +8,15 @@
 #pragma once
 
 #include "engine/scene/Behaviour.h"
-#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 
 namespace eng {
 
 class SceneObject;
 
 class CanvasGroup : public Behaviour {
-public:
+  public:
     float alpha = 1;  // 0 to 1
     bool interactable = true;
     bool blocksRaycasts = true;

@@ -8,18 +8,18 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Behaviour.h"
-#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Values.h"
 
 namespace eng {
 
 class Image : public Behaviour {
-public:
+  public:
     // --- Scene-data fields ---
-    Picture picture;           // empty: a plain rectangle of `color`
-    Color color{1, 1, 1, 1};   // tint multiplied with the picture's pixels
-    bool raycastTarget = true;  // catches pointers (even where fully transparent)
+    Picture picture;              // empty: a plain rectangle of `color`
+    Color color{1, 1, 1, 1};      // tint multiplied with the picture's pixels
+    bool raycastTarget = true;    // catches pointers (even where fully transparent)
     bool preserveAspect = false;  // fit the picture inside the rectangle, centred, keeping its shape
 
     // --- Run-time state ---

@@ -12,10 +12,14 @@ namespace eng {
 std::string ReadValue(const nlohmann::json& j, LayoutKind& out, const LoadContext&) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
-        if (s == "horizontal") out = LayoutKind::Horizontal;
-        else if (s == "vertical") out = LayoutKind::Vertical;
-        else if (s == "grid") out = LayoutKind::Grid;
-        else return "unknown layout \"" + s + "\" (horizontal, vertical or grid)";
+        if (s == "horizontal")
+            out = LayoutKind::Horizontal;
+        else if (s == "vertical")
+            out = LayoutKind::Vertical;
+        else if (s == "grid")
+            out = LayoutKind::Grid;
+        else
+            return "unknown layout \"" + s + "\" (horizontal, vertical or grid)";
         return {};
     }
     return "expected a layout: \"horizontal\", \"vertical\" or \"grid\"";
@@ -27,7 +31,8 @@ std::string ReadValue(const nlohmann::json& j, Padding& out, const LoadContext&)
         out = {v, v, v, v};
         return {};
     }
-    if (j.is_array() && j.size() == 4 && std::all_of(j.begin(), j.end(), [](const auto& v) { return v.is_number(); })) {
+    if (j.is_array() && j.size() == 4 &&
+        std::all_of(j.begin(), j.end(), [](const auto& v) { return v.is_number(); })) {
         out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
         return {};
     }
@@ -42,8 +47,18 @@ std::vector<SceneObject*> LayoutGroup::LaidOutChildren() const {
 }
 
 LayoutGroup::Signature LayoutGroup::CurrentSignature() const {
-    Signature s{kind,    spacing, padding, childAlignment, childControlWidth, childControlHeight, cellSize,
-                object().RectSize(), columns, rows, {}, {}};
+    Signature s{kind,
+                spacing,
+                padding,
+                childAlignment,
+                childControlWidth,
+                childControlHeight,
+                cellSize,
+                object().RectSize(),
+                columns,
+                rows,
+                {},
+                {}};
     for (SceneObject* c : LaidOutChildren()) {
         s.children.push_back(c->handle());
         s.childSizes.push_back(c->RectSize());
@@ -121,7 +136,8 @@ void LayoutGroup::Rebuild() {
         float cw = cellSize.x, ch = cellSize.y;
         int cols = columns;
         if (cols <= 0)
-            cols = cw > 0 ? int(std::floor((innerW + spacing) / (cw + spacing))) : int(std::ceil(std::sqrt(float(n))));
+            cols = cw > 0 ? int(std::floor((innerW + spacing) / (cw + spacing)))
+                          : int(std::ceil(std::sqrt(float(n))));
         cols = std::max(1, cols);
         int usedRows = int((n + size_t(cols) - 1) / size_t(cols));
         int fillRows = rows > 0 ? rows : usedRows;

@@ -18,8 +18,8 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Behaviour.h"
-#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/ui/Alignment.h"
 
 namespace eng {
@@ -39,7 +39,7 @@ struct Padding {
 std::string ReadValue(const nlohmann::json& j, Padding& out, const LoadContext&);
 
 class LayoutGroup : public Behaviour {
-public:
+  public:
     // --- Scene-data fields ---
     LayoutKind kind = LayoutKind::Horizontal;
     float spacing = 0;  // between neighbours (both axes in a grid)
@@ -75,7 +75,7 @@ public:
     // columns (0), rows (0). Op: Rebuild.
     static void DescribeFields(Fields<LayoutGroup>& f);
 
-private:
+  private:
     struct Signature {
         LayoutKind kind;
         float spacing;

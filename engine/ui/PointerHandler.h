@@ -12,12 +12,12 @@ namespace eng {
 class SceneObject;
 
 struct PointerEvent {
-    Vec2 position;              // canvas units, origin at the canvas centre, y up
+    Vec2 position;               // canvas units, origin at the canvas centre, y up
     SceneObject* hit = nullptr;  // the element under the pointer (may be null); valid this frame only
 };
 
 class PointerHandler {
-public:
+  public:
     virtual ~PointerHandler() = default;
     // False while the element must not react (a non-interactable button, or a
     // non-interactable group above it). It still catches the pointer, so

@@ -31,13 +31,17 @@ int Slider::AddListener(std::function<void(float)> handler) {
     return id;
 }
 
-void Slider::RemoveAllListeners() { listeners_.clear(); }
+void Slider::RemoveAllListeners() {
+    listeners_.clear();
+}
 
 bool Slider::IsInteractable() const {
     return interactable && enabled() && CanvasGroup::InteractableAt(object());
 }
 
-void Slider::OnCreate() { SetValueWithoutNotify(value_); }
+void Slider::OnCreate() {
+    SetValueWithoutNotify(value_);
+}
 
 void Slider::DragTo(Vec2 canvasPos) {
     // Across the fill's parent (the fill area) when there is one, else the slider itself.

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "engine/scene/Behaviour.h"
-#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Values.h"
 #include "engine/ui/PointerHandler.h"
 
 namespace eng {
 
 class Slider : public Behaviour, public PointerHandler {
-public:
+  public:
     // --- Scene-data fields ---
     float minValue = 0;
     float maxValue = 1;
@@ -53,7 +53,7 @@ public:
     // fillRect, handleRect, onValueChanged. Op: SetValue(float).
     static void DescribeFields(Fields<Slider>& f);
 
-private:
+  private:
     void DragTo(Vec2 canvasPos);
     void UpdateVisuals();
     void Notify();

@@ -31,8 +31,9 @@ std::vector<SpriteRenderer*> SpriteRenderer::CollectInDrawOrder(World& world) {
             !s->object().destroyPending())
             out.push_back(s);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
     return out;
 }
 

@@ -10,8 +10,8 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Behaviour.h"
-#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Values.h"
 
 namespace eng {
@@ -19,7 +19,7 @@ namespace eng {
 class World;
 
 class SpriteRenderer : public Behaviour {
-public:
+  public:
     Picture picture;
     Color color{1, 1, 1, 1};
     bool flipX = false;  // mirror left-right about the pivot

@@ -14,14 +14,14 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Behaviour.h"
-#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/ui/Alignment.h"
 
 namespace eng {
 
 class Text : public Behaviour {
-public:
+  public:
     // --- Reading (renderer, game code) ---
     const std::string& text() const { return text_; }
     int fontSize() const { return fontSize_; }
@@ -53,7 +53,7 @@ public:
     // lineSpacing (1), raycastTarget (false). Op: SetText(string).
     static void DescribeFields(Fields<Text>& f);
 
-private:
+  private:
     void Changed() { ++version_; }
     std::string text_;
     int fontSize_ = 36;

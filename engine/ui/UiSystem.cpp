@@ -165,7 +165,8 @@ void UiSystem::SceneSwitched() {
     pressed_.Reset();
     pressedDelivered_ = false;
     if (b && delivered)
-        if (auto* h = dynamic_cast<PointerHandler*>(b)) h->HandlePointerUp({world_.input.PointerPosition(), nullptr});
+        if (auto* h = dynamic_cast<PointerHandler*>(b))
+            h->HandlePointerUp({world_.input.PointerPosition(), nullptr});
 }
 
 // --- Layout ---

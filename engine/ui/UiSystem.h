@@ -32,11 +32,11 @@ class PointerHandler;
 // valid for the current frame only.
 struct CanvasElement {
     SceneObject* object = nullptr;
-    Image* image = nullptr;  // enabled Image on the object, or null
-    Text* text = nullptr;    // enabled Text on the object, or null (drawn after the image)
-    Rect rect;               // object->CanvasRect()
-    float alpha = 1;         // product of the CanvasGroup alphas on it and above
-    bool interactable = true;   // no non-interactable group on it or above
+    Image* image = nullptr;      // enabled Image on the object, or null
+    Text* text = nullptr;        // enabled Text on the object, or null (drawn after the image)
+    Rect rect;                   // object->CanvasRect()
+    float alpha = 1;             // product of the CanvasGroup alphas on it and above
+    bool interactable = true;    // no non-interactable group on it or above
     bool blocksRaycasts = true;  // no non-blocking group on it or above
     // Whether this element catches pointers (raycastTarget of its image or label,
     // and blocksRaycasts).
@@ -44,7 +44,7 @@ struct CanvasElement {
 };
 
 class UiSystem : public System {
-public:
+  public:
     explicit UiSystem(World& world);
     ~UiSystem() override;
     UiSystem(const UiSystem&) = delete;
@@ -69,7 +69,7 @@ public:
     // The text of the object's label (its own Text, else the first below it).
     static std::optional<std::string> LabelText(const SceneObject& obj);
 
-private:
+  private:
     struct Target {
         Behaviour* behaviour = nullptr;
         PointerHandler* handler = nullptr;
@@ -80,8 +80,8 @@ private:
     void Drag(Vec2 pos);
 
     World& world_;
-    bool pressing_ = false;   // the pointer went down and has not come up yet
-    Ref<Behaviour> pressed_;  // the handler that got the press
+    bool pressing_ = false;          // the pointer went down and has not come up yet
+    Ref<Behaviour> pressed_;         // the handler that got the press
     bool pressedDelivered_ = false;  // it got HandlePointerDown (so owes a HandlePointerUp)
     Vec2 lastDrag_{};
 };

@@ -10,7 +10,7 @@
 namespace game {
 
 class BambooForestInteract : public eng::Behaviour {
-public:
+  public:
     eng::Ref<eng::SceneObject> promptText;
     eng::Ref<eng::SceneObject> panelUI;
     float interactDistance = 2.0f;

@@ -32,9 +32,13 @@ void LubanMemoryPieces::DescribeFields(eng::Fields<LubanMemoryPieces>& f) {
     f.Op("FadeToWhite", &LubanMemoryPieces::FadeToWhitePiece);
 }
 
-void LubanMemoryPieces::OnCreate() { memoryPanelAnim.Set(object().Get<PanelAnim>()); }
+void LubanMemoryPieces::OnCreate() {
+    memoryPanelAnim.Set(object().Get<PanelAnim>());
+}
 
-void LubanMemoryPieces::FadeToWhite(eng::Image* image) { RestartFade(*this, image, duration, fadeCoroutine); }
+void LubanMemoryPieces::FadeToWhite(eng::Image* image) {
+    RestartFade(*this, image, duration, fadeCoroutine);
+}
 
 void LubanMemoryPieces::FadeToWhitePiece(int pieceNumber) {
     eng::Ref<eng::Image>* pieces[] = {&piece1, &piece2, &piece3};

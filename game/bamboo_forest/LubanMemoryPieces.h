@@ -31,11 +31,11 @@ eng::Routine FadeFromBlack(eng::Behaviour& owner, eng::Ref<eng::Image> image, fl
 void RestartFade(eng::Behaviour& owner, eng::Image* image, float duration, eng::RoutineHandle& running);
 
 class LubanMemoryPieces : public eng::Behaviour {
-public:
+  public:
     eng::Ref<eng::Image> piece1, piece2, piece3;  // the panel's pictures
     float duration = kMemoryFadeSeconds;
     eng::Ref<PanelAnim> memoryPanelAnim;  // this panel's own, taken on creation
-    eng::RoutineHandle fadeCoroutine;      // the fade running, if any
+    eng::RoutineHandle fadeCoroutine;     // the fade running, if any
 
     // Fields: piece1, piece2, piece3, duration (1.5). Op: FadeToWhite(int piece
     // number 1 to 3, for bindings).

@@ -40,6 +40,8 @@ void MemoryPieceGet::GetPiece() {
     Prefs().SetInt(kLuBanMemPiecesKey, Prefs().GetInt(kLuBanMemPiecesKey, 0) + 1);
 }
 
-void MemoryPieceGet::FadeToWhite(eng::Image* image) { RestartFade(*this, image, duration, fadeCoroutine); }
+void MemoryPieceGet::FadeToWhite(eng::Image* image) {
+    RestartFade(*this, image, duration, fadeCoroutine);
+}
 
 }  // namespace game

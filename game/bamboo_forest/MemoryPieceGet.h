@@ -25,9 +25,9 @@ inline constexpr const char* kLuBanMemThirdPieceKey = "luBanMemThirdPiece";
 inline constexpr const char* kLuBanMemPiecesKey = "luBanMemPieces";
 
 class MemoryPieceGet : public eng::Behaviour {
-public:
+  public:
     // --- Scene data ---
-    eng::Ref<eng::Image> piece;             // this point's picture in the memory panel
+    eng::Ref<eng::Image> piece;              // this point's picture in the memory panel
     eng::Ref<eng::SceneObject> memoryPanel;  // held for the scene
     int pieceIndex = 2;                      // 2 or 3
     eng::Ref<eng::Image> piece2, piece3;     // the panel's pictures of pieces 2 and 3
@@ -35,7 +35,7 @@ public:
 
     // --- Run-time state ---
     eng::Ref<PanelAnim> memoryPanelAnim;  // the memory panel's, taken on creation
-    eng::RoutineHandle fadeCoroutine;      // the fade running, if any
+    eng::RoutineHandle fadeCoroutine;     // the fade running, if any
 
     // Fields: piece, memoryPanel, pieceIndex (2), piece2, piece3, duration (1.5).
     // Op: GetPiece.

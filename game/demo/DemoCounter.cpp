@@ -14,7 +14,9 @@ void DemoCounter::ShowSlider(float value) {
     if (auto* l = sliderLabel.Get()) l->SetText(std::to_string(int(value * 100 + 0.5f)) + "%");
 }
 
-void DemoCounter::OnStart() { StartRoutine(Reveal()); }
+void DemoCounter::OnStart() {
+    StartRoutine(Reveal());
+}
 
 void DemoCounter::OnTick() {
     if (Input().GetKeyDown(eng::Key::Space)) AddOne();

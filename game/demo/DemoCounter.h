@@ -12,7 +12,7 @@
 namespace game {
 
 class DemoCounter : public eng::Behaviour {
-public:
+  public:
     int count = 0;
     float revealDelay = 1.0f;
     eng::Ref<eng::SceneObject> reveal;
@@ -36,7 +36,7 @@ public:
     void AddMany(int n);
     void ShowSlider(float value);
 
-private:
+  private:
     eng::Routine Reveal();
 };
 

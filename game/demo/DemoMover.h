@@ -8,7 +8,7 @@
 namespace game {
 
 class DemoMover : public eng::Behaviour {
-public:
+  public:
     float speed = 5.0f;
     static void DescribeFields(eng::Fields<DemoMover>& f) { f.Field("speed", &DemoMover::speed, 5.0f); }
     void OnTick() override;

@@ -55,9 +55,13 @@ void DialogueDemo::OpenJudged() {
     runner_.Open(DemoDialogue::Get().judgedIntro);
 }
 
-void DialogueDemo::OnNextDialogueBtnClick() { runner_.Next(); }
+void DialogueDemo::OnNextDialogueBtnClick() {
+    runner_.Next();
+}
 
-void DialogueDemo::OnAnswerBtnClick(int index) { runner_.Answer(index); }
+void DialogueDemo::OnAnswerBtnClick(int index) {
+    runner_.Answer(index);
+}
 
 void DialogueDemo::Judge(const DialogueMsg& question) {
     const DemoDialogue& d = DemoDialogue::Get();

@@ -28,19 +28,20 @@ struct DemoDialogue {
         DialogueMsg::Question("鲁班锁的各个部件靠什么相互咬合？", &quizDone, "胶水", "铁钉", "榫卯", 3);
     const DialogueMsg quizQuestion1 =
         DialogueMsg::Question("鱼灯的骨架多用什么材料扎成？", &quizQuestion2, "竹篾", "钢筋", "塑料管", 1);
-    const DialogueMsg quizIntro = DialogueMsg::Line("（拿起竹篾）：\r\n我来考考自己，连答两道题。", &quizQuestion1, true);
+    const DialogueMsg quizIntro =
+        DialogueMsg::Line("（拿起竹篾）：\r\n我来考考自己，连答两道题。", &quizQuestion1, true);
 
     // Chain 3: a last question the controller judges.
     const DialogueMsg judgedRight = DialogueMsg::Line("答对了！这张宣纸送给你。", nullptr);
     const DialogueMsg judgedWrong2 = DialogueMsg::Line("下次再来试试吧。", nullptr);
     const DialogueMsg judgedWrong = DialogueMsg::Line("不对哦，艾草锤外层一般用棉布包裹。", &judgedWrong2);
-    const DialogueMsg judgedQuestion = DialogueMsg::Question("艾草锤的外层一般用什么包裹？", DialogueMsg::needJudge,
-                                                             "棉布", "塑料布", "铁皮", 1);
+    const DialogueMsg judgedQuestion = DialogueMsg::Question(
+        "艾草锤的外层一般用什么包裹？", DialogueMsg::needJudge, "棉布", "塑料布", "铁皮", 1);
     const DialogueMsg judgedIntro = DialogueMsg::Line("最后一道题，答对有奖。", &judgedQuestion);
 };
 
 class DialogueDemo : public eng::Behaviour {
-public:
+  public:
     eng::Ref<eng::Text> msgText;
     eng::Ref<eng::SceneObject> nextDialogue_btn;
     eng::Ref<PanelAnim> dialoguePanel;
@@ -61,7 +62,7 @@ public:
     const DialogueRunner& runner() const { return runner_; }
     int rightCount() const { return rightCount_; }
 
-private:
+  private:
     void Judge(const DialogueMsg& question);
     DialogueRunner runner_;
     int rightCount_ = 0;

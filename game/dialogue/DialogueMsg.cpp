@@ -35,10 +35,14 @@ DialogueMsg DialogueMsg::Question(std::string content, const DialogueMsg* nextMs
 
 const std::string& DialogueMsg::AnswerOption(int k) const {
     switch (k) {
-        case 1: return answerOption1;
-        case 2: return answerOption2;
-        case 3: return answerOption3;
-        default: return kNoOption;
+        case 1:
+            return answerOption1;
+        case 2:
+            return answerOption2;
+        case 3:
+            return answerOption3;
+        default:
+            return kNoOption;
     }
 }
 

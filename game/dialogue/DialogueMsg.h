@@ -11,7 +11,7 @@
 namespace game {
 
 class DialogueMsg {
-public:
+  public:
     // Empty only in the sentinel.
     const std::string content;
     // The successor; null ends the chain; `needJudge` hands the choice of what

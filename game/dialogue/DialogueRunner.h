@@ -26,7 +26,7 @@ namespace game {
 class PanelAnim;
 
 class DialogueRunner {
-public:
+  public:
     // --- Scene parts, set by the controller ---
     eng::Ref<eng::Text> label;              // shows the current node's content
     eng::Ref<eng::SceneObject> nextButton;  // shown whenever the node is not a question
@@ -69,7 +69,7 @@ public:
 
     bool hasAnswerButtons() const { return !answerButtons.empty(); }
 
-private:
+  private:
     void SetLabel(const std::string& text) const;
     void ShowAnswers(const DialogueMsg& question) const;
     void HideAnswers() const;

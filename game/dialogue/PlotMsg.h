@@ -9,7 +9,7 @@
 namespace game {
 
 class PlotMsg {
-public:
+  public:
     const std::string content;
     const PlotMsg* const nextMsg;
 

@@ -17,7 +17,7 @@ class Input;
 namespace game {
 
 class CustomInputManager : public eng::Behaviour {
-public:
+  public:
     static eng::Slot<CustomInputManager> Instance;
     // A jump request waiting for the player's next grounded frame.
     static bool jumpPressed;
@@ -32,7 +32,7 @@ public:
     static void SetHorizontalAxis(float value) { customHorizontalAxis = value; }
     static float horizontalAxis() { return customHorizontalAxis; }
 
-private:
+  private:
     // The on-screen buttons' value; 0 when none is held.
     static float customHorizontalAxis;
 };

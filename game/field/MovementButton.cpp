@@ -12,11 +12,15 @@ void MovementButton::DescribeFields(eng::Fields<MovementButton>& f) {
     f.Op("Jump", &MovementButton::Jump);
 }
 
-void MovementButton::OnPressed() { CustomInputManager::SetHorizontalAxis(horizontalValue); }
+void MovementButton::OnPressed() {
+    CustomInputManager::SetHorizontalAxis(horizontalValue);
+}
 
 // Whichever button is released, the on-screen value goes back to 0 and the
 // keyboard is read again.
-void MovementButton::OnReleased() { CustomInputManager::SetHorizontalAxis(0.0f); }
+void MovementButton::OnReleased() {
+    CustomInputManager::SetHorizontalAxis(0.0f);
+}
 
 void MovementButton::Jump() {
     PlayerMove* player = PlayerMove::instance.Get();

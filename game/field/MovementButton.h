@@ -15,7 +15,7 @@
 namespace game {
 
 class MovementButton : public eng::Button {
-public:
+  public:
     // The horizontal input fed while held: magnitude 1 is full speed, the sign the direction.
     float horizontalValue = 0.0f;
 

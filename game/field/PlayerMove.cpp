@@ -50,8 +50,12 @@ void PlayerMove::OnStart() {
     if (!groundCheck_.Get()) Log().Warning(where + " has no groundCheck; it never stands on ground");
 }
 
-eng::Animator* PlayerMove::animator() const { return animator_.Get(); }
-eng::Rigidbody2D* PlayerMove::body() const { return rb_.Get(); }
+eng::Animator* PlayerMove::animator() const {
+    return animator_.Get();
+}
+eng::Rigidbody2D* PlayerMove::body() const {
+    return rb_.Get();
+}
 
 void PlayerMove::SetBool(const char* parameter, bool value) {
     if (eng::Animator* a = animator_.Get()) a->SetBool(parameter, value);
@@ -63,7 +67,8 @@ void PlayerMove::OnTick() {
     isGround = false;
     if (eng::SceneObject* feet = groundCheck_.Get())
         if (eng::PhysicsSystem* physics = eng::PhysicsSystem::Of(world()))
-            isGround = physics->OverlapCircle(feet->WorldPosition().xy(), groundCheckRadius_, uint32_t(groundLayer_)) != nullptr;
+            isGround = physics->OverlapCircle(feet->WorldPosition().xy(), groundCheckRadius_,
+                                              uint32_t(groundLayer_)) != nullptr;
 
     moveInput_ = CustomInputManager::GetAxis("Horizontal", Input());
 
@@ -124,8 +129,10 @@ void PlayerMove::BagKey() {
         Log().Warning("PlayerMove: the bag key has no bag panel with a PanelAnim");
         return;
     }
-    if (bag->activeSelf()) slide->PlayOutAnim();
-    else slide->PlayInAnim();
+    if (bag->activeSelf())
+        slide->PlayOutAnim();
+    else
+        slide->PlayInAnim();
 }
 
 void PlayerMove::Jump() {
@@ -134,10 +141,18 @@ void PlayerMove::Jump() {
     if (eng::Rigidbody2D* rb = rb_.Get()) rb->SetVelocity({rb->velocity().x, jumpForce});
 }
 
-void PlayerMove::Landing() { SetBool("falling", false); }
-void PlayerMove::LandSetFalse() { SetBool("land", false); }
-void PlayerMove::ResetCatch() { SetBool("catch", false); }
-void PlayerMove::StartInteract() { isInteracting = true; }
+void PlayerMove::Landing() {
+    SetBool("falling", false);
+}
+void PlayerMove::LandSetFalse() {
+    SetBool("land", false);
+}
+void PlayerMove::ResetCatch() {
+    SetBool("catch", false);
+}
+void PlayerMove::StartInteract() {
+    isInteracting = true;
+}
 
 void PlayerMove::EndInteract() {
     isInteracting = false;

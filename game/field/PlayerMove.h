@@ -22,7 +22,7 @@ class Rigidbody2D;
 namespace game {
 
 class PlayerMove : public eng::Behaviour {
-public:
+  public:
     static eng::Slot<PlayerMove> instance;
 
     float moveSpeed = 5.0f;   // units per second at full input
@@ -52,7 +52,7 @@ public:
     eng::Animator* animator() const;
     eng::Rigidbody2D* body() const;
 
-private:
+  private:
     void Flip();
     void BagKey();
     void SetBool(const char* parameter, bool value);
@@ -60,8 +60,8 @@ private:
     // Scene data.
     eng::Ref<eng::SceneObject> groundCheck_;  // the feet point
     float groundCheckRadius_ = 0.2f;
-    int groundLayer_ = 0;                // mask: bit n set = layer n counts as ground
-    eng::Ref<eng::SceneObject> bag_;     // the bag panel (carries a PanelAnim)
+    int groundLayer_ = 0;             // mask: bit n set = layer n counts as ground
+    eng::Ref<eng::SceneObject> bag_;  // the bag panel (carries a PanelAnim)
 
     // Taken at creation.
     eng::Ref<eng::Rigidbody2D> rb_;

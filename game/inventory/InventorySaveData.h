@@ -16,7 +16,8 @@ struct InventorySaveData {
     std::vector<std::shared_ptr<ItemInfoSaved>> savedItems;
 
     InventorySaveData() = default;
-    explicit InventorySaveData(const std::vector<std::shared_ptr<ItemInfoSaved>>& items) : savedItems(items) {}
+    explicit InventorySaveData(const std::vector<std::shared_ptr<ItemInfoSaved>>& items)
+        : savedItems(items) {}
 
     // The records as the codec stores them, in list order.
     std::vector<eng::nrbf::SavedItem> ToSavedItems() const {
@@ -30,7 +31,8 @@ struct InventorySaveData {
         InventorySaveData d;
         d.savedItems.reserve(items.size());
         for (const auto& s : items)
-            d.savedItems.push_back(std::make_shared<ItemInfoSaved>(ItemInfoSaved{s.id, s.name.value_or(""), s.count}));
+            d.savedItems.push_back(
+                std::make_shared<ItemInfoSaved>(ItemInfoSaved{s.id, s.name.value_or(""), s.count}));
         return d;
     }
 };

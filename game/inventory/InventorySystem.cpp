@@ -44,11 +44,16 @@ std::string ReadValue(const nlohmann::json& j, Item& out, const eng::LoadContext
     if (!j.is_object()) return "expected an item {\"id\", \"name\", \"icon_UI\", \"description\"}";
     for (const auto& [k, v] : j.items()) {
         std::string err;
-        if (k == "id") err = eng::ReadValue(v, out.id, ctx);
-        else if (k == "name") err = eng::ReadValue(v, out.name, ctx);
-        else if (k == "icon_UI") err = eng::ReadValue(v, out.icon_UI, ctx);
-        else if (k == "description") err = eng::ReadValue(v, out.description, ctx);
-        else err = "unknown key";
+        if (k == "id")
+            err = eng::ReadValue(v, out.id, ctx);
+        else if (k == "name")
+            err = eng::ReadValue(v, out.name, ctx);
+        else if (k == "icon_UI")
+            err = eng::ReadValue(v, out.icon_UI, ctx);
+        else if (k == "description")
+            err = eng::ReadValue(v, out.description, ctx);
+        else
+            err = "unknown key";
         if (!err.empty()) return k + ": " + err;
     }
     if (out.name.empty()) return "name: an item needs a name (its slot is found by it)";
@@ -58,10 +63,12 @@ std::string ReadValue(const nlohmann::json& j, Item& out, const eng::LoadContext
     if (def.contains("include")) return {};
     std::string rootName = def.value("name", "");
     if (rootName != out.name)
-        return "icon_UI: the template " + out.icon_UI.file + " is named \"" + rootName + "\", not \"" + out.name +
-               "\" like its item, so its slot could not be found again";
-    if (!Carries(def, "Button", false)) return "icon_UI: the template " + out.icon_UI.file + " has no Button on its root";
-    if (!Carries(def, "Text", true)) return "icon_UI: the template " + out.icon_UI.file + " has no Text for the count";
+        return "icon_UI: the template " + out.icon_UI.file + " is named \"" + rootName + "\", not \"" +
+               out.name + "\" like its item, so its slot could not be found again";
+    if (!Carries(def, "Button", false))
+        return "icon_UI: the template " + out.icon_UI.file + " has no Button on its root";
+    if (!Carries(def, "Text", true))
+        return "icon_UI: the template " + out.icon_UI.file + " has no Text for the count";
     return {};
 }
 
@@ -98,8 +105,12 @@ void InventorySystem::OnAppQuit() {
     if (instance.Get() == this) SaveInventory();
 }
 
-fs::path InventorySystem::SavePath() const { return world().options().dataDir / kFileName; }
-fs::path InventorySystem::BackupPath() const { return world().options().dataDir / kBackupName; }
+fs::path InventorySystem::SavePath() const {
+    return world().options().dataDir / kFileName;
+}
+fs::path InventorySystem::BackupPath() const {
+    return world().options().dataDir / kBackupName;
+}
 
 ItemInfoSaved* InventorySystem::FindEntry(int id) const {
     for (const auto& e : itemsSaved)
@@ -135,7 +146,8 @@ void InventorySystem::SetCountLabel(eng::SceneObject* slot, int count) {
 
 eng::SceneObject* InventorySystem::MakeSlot(int id, std::string& error) {
     if (id < 0 || size_t(id) >= allItems.size()) {
-        error = "物品 " + std::to_string(id) + " 没有定义 (allItems 只有 " + std::to_string(allItems.size()) + " 项)";
+        error = "物品 " + std::to_string(id) + " 没有定义 (allItems 只有 " + std::to_string(allItems.size()) +
+                " 项)";
         return nullptr;
     }
     if (!bagSlot) {
@@ -171,7 +183,8 @@ bool InventorySystem::AddItem(int addItemID) {
     eng::SceneObject* slot = MakeSlot(addItemID, error);
     if (!slot) Log().Error("AddItem: " + error);
     SetCountLabel(slot, 1);
-    itemsSaved.push_back(std::make_shared<ItemInfoSaved>(ItemInfoSaved{addItemID, allItems[size_t(addItemID)].name, 1}));
+    itemsSaved.push_back(
+        std::make_shared<ItemInfoSaved>(ItemInfoSaved{addItemID, allItems[size_t(addItemID)].name, 1}));
     SaveInventory();
     return false;
 }

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/ui/Text.h"
 #include "game/inventory/InventorySaveData.h"
 #include "game/inventory/Item.h"
@@ -28,7 +28,7 @@
 namespace game {
 
 class InventorySystem : public eng::Behaviour {
-public:
+  public:
     static constexpr const char* kFileName = "inventory.dat";
     static constexpr const char* kBackupName = "inventory.dat.bak";
     static constexpr const char* kCorruptName = "inventory.dat.corrupt";
@@ -82,7 +82,7 @@ public:
     std::filesystem::path SavePath() const;
     std::filesystem::path BackupPath() const;
 
-private:
+  private:
     void AddItemOp(int id) { AddItem(id); }
     ItemInfoSaved* FindEntry(int id) const;
     // The live slot named `name` + "(Clone)": the container first, then depth first.

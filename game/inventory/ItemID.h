@@ -7,15 +7,15 @@
 namespace game {
 
 enum class ItemID : int {
-    xizhutiao = 3,   // 细竹条, thin bamboo strips
-    hongmu = 4,      // 红木, redwood
-    aicao = 5,       // 艾草, mugwort
-    glue = 6,        // 白胶, white glue
-    fangbu = 7,      // 纺布, woven cloth
-    xuanzhi = 8,     // 宣纸, xuan paper
-    zhengxian = 9,   // 针线, needle and thread
-    yanliao = 10,    // 颜料, paint
-    mianhua = 11,    // 棉花, cotton
+    xizhutiao = 3,  // 细竹条, thin bamboo strips
+    hongmu = 4,     // 红木, redwood
+    aicao = 5,      // 艾草, mugwort
+    glue = 6,       // 白胶, white glue
+    fangbu = 7,     // 纺布, woven cloth
+    xuanzhi = 8,    // 宣纸, xuan paper
+    zhengxian = 9,  // 针线, needle and thread
+    yanliao = 10,   // 颜料, paint
+    mianhua = 11,   // 棉花, cotton
 };
 
 // The apple, the egg and the orange: only ItemUse consumes them.

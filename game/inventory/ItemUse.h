@@ -3,13 +3,13 @@
 // inventory; the scene binds its buttons to UseApple, UseEgg and UseOrange.
 #pragma once
 
-#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 
 namespace game {
 
 class ItemUse : public eng::Behaviour {
-public:
+  public:
     // Ops: UseApple, UseEgg, UseOrange.
     static void DescribeFields(eng::Fields<ItemUse>& f);
 
@@ -17,7 +17,7 @@ public:
     void UseOrange();  // "Use orange", id 2
     void UseEgg();     // "Use egg", id 1
 
-private:
+  private:
     void Use(const char* text, int id);
 };
 

@@ -16,7 +16,9 @@ constexpr int kShownStep = 10;
 constexpr float kSetUpBgmVolume = 0.8f;
 constexpr float kSetUpSfxVolume = 1.0f;
 
-std::string MissingEffect(const std::string& name) { return "未找到名为 " + name + " 的音效"; }
+std::string MissingEffect(const std::string& name) {
+    return "未找到名为 " + name + " 的音效";
+}
 
 void ShowNumber(const eng::Ref<eng::Text>& label, int n) {
     if (auto* t = label.Get()) t->SetText(std::to_string(n));
@@ -84,8 +86,12 @@ VolumeSetting AudioManager::ReadStored(const char* key, float def) {
     return VolumeSetting::FromStored(stored);
 }
 
-void AudioManager::VolumeUp(int type) { StepVolume(type, true); }
-void AudioManager::VolumeDown(int type) { StepVolume(type, false); }
+void AudioManager::VolumeUp(int type) {
+    StepVolume(type, true);
+}
+void AudioManager::VolumeDown(int type) {
+    StepVolume(type, false);
+}
 
 void AudioManager::StepVolume(int type, bool up) {
     const bool music = type == 1;
@@ -93,8 +99,10 @@ void AudioManager::StepVolume(int type, bool up) {
     if (music ? !bgmSource.Get() : !sfxSource.Get()) return;
     VolumeSetting& v = music ? bgm_ : sfx_;
     v = up ? v.Up() : v.Down();
-    if (music) SetBGMVolume(v.fraction);
-    else SetSFXVolume(v.fraction);
+    if (music)
+        SetBGMVolume(v.fraction);
+    else
+        SetSFXVolume(v.fraction);
     Prefs().SetFloat(music ? "bgmValue" : "sfxValue", v.fraction);
     ShowNumber(music ? bgmValueText : sfxValueText, v.shown);
 }
@@ -123,7 +131,9 @@ void AudioManager::CreatePlayers() {
     sfxSource = static_cast<eng::SfxPlayer*>(object().AddBehaviour(std::move(sfx)));
 }
 
-bool AudioManager::hasPlayers() const { return bgmSource.Get() || sfxSource.Get(); }
+bool AudioManager::hasPlayers() const {
+    return bgmSource.Get() || sfxSource.Get();
+}
 
 void AudioManager::PlaySFX(const std::string& clipName) {
     auto it = std::find_if(sfxClips.begin(), sfxClips.end(),

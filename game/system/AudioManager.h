@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/audio/AudioPlayers.h"
-#include "engine/scene/SceneObject.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/scene/Values.h"
 
 namespace eng {
@@ -39,7 +39,7 @@ struct VolumeSetting {
 };
 
 class AudioManager : public eng::Behaviour {
-public:
+  public:
     static eng::Slot<AudioManager> Instance;
 
     eng::AudioClip bgmClip;
@@ -81,7 +81,7 @@ public:
     eng::SfxPlayer* sfxPlayer() const { return sfxSource.Get(); }
     bool hasPlayers() const;
 
-private:
+  private:
     void CreatePlayers();
     void StepVolume(int type, bool up);
     VolumeSetting ReadStored(const char* key, float def);

@@ -4,13 +4,13 @@
 // next scene. A debug scene binds a button to DeleteData.
 #pragma once
 
-#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 
 namespace game {
 
 class DeleteDataDubug : public eng::Behaviour {
-public:
+  public:
     // Op: DeleteData.
     static void DescribeFields(eng::Fields<DeleteDataDubug>& f);
 

@@ -18,11 +18,16 @@ inline constexpr const char* kGameStageKey = "gameStageInt";
 // The stage after `s` when a visit ends; `market` (or anything else) stays put.
 inline GameStage NextStage(GameStage s) {
     switch (s) {
-        case GameStage::proglogue: return GameStage::fishLight;
-        case GameStage::fishLight: return GameStage::luBan;
-        case GameStage::luBan: return GameStage::aiCao;
-        case GameStage::aiCao: return GameStage::market;
-        default: return s;
+        case GameStage::proglogue:
+            return GameStage::fishLight;
+        case GameStage::fishLight:
+            return GameStage::luBan;
+        case GameStage::luBan:
+            return GameStage::aiCao;
+        case GameStage::aiCao:
+            return GameStage::market;
+        default:
+            return s;
     }
 }
 

@@ -20,7 +20,7 @@ inline constexpr const char* kShowedToBambooForestTextKey = "showedToBamBooFores
 inline constexpr const char* kToBambooForestText = "去竹林收集材料吧";
 
 class GuideManager : public eng::Behaviour {
-public:
+  public:
     eng::Ref<eng::Text> guideText;  // the guide label
 
     // Fields: guideText. Ops: SetGuideText(string), ShowToBambooForestText.

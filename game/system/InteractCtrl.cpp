@@ -23,6 +23,8 @@ void InteractCtrl::OnCreate() {
     if (!instance.Get()) instance.Set(this);
 }
 
-void InteractCtrl::Interact() { interact = true; }
+void InteractCtrl::Interact() {
+    interact = true;
+}
 
 }  // namespace game

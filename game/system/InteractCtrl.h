@@ -29,7 +29,7 @@ struct KeyCode {
 std::string ReadValue(const nlohmann::json& j, KeyCode& out, const eng::LoadContext& ctx);
 
 class InteractCtrl : public eng::Behaviour {
-public:
+  public:
     // The scene's relay; the first live one created owns it.
     static eng::Slot<InteractCtrl> instance;
 

@@ -26,7 +26,9 @@ void PanelAnim::OnCreate() {
     if (object().tag != "LoadPanel") SetPosition(hiddenPos_);
 }
 
-void PanelAnim::SetPosition(eng::Vec2 p) { object().SetWorldPosition({p.x, p.y, 0.0f}); }
+void PanelAnim::SetPosition(eng::Vec2 p) {
+    object().SetWorldPosition({p.x, p.y, 0.0f});
+}
 
 void PanelAnim::OnTick() {
     if (autoOut) {

@@ -11,7 +11,7 @@
 namespace game {
 
 class PanelAnim : public eng::Behaviour {
-public:
+  public:
     float animDuration = 0.5f;
     eng::Curve animCurve = eng::Curve::EaseInOut();
     float xHide = 0.0f;
@@ -36,7 +36,7 @@ public:
     eng::Vec2 hiddenPos() const { return hiddenPos_; }
     float timer() const { return timer_; }
 
-private:
+  private:
     eng::Routine Slide(eng::Vec2 from, eng::Vec2 to, bool hideAtEnd);
     void SetPosition(eng::Vec2 p);
 

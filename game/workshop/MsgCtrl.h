@@ -10,8 +10,8 @@
 namespace game {
 
 class MsgCtrl : public eng::Behaviour {
-public:
-    eng::Ref<eng::SceneObject> msgTipTxt;     // shown when no visitor waits
+  public:
+    eng::Ref<eng::SceneObject> msgTipTxt;      // shown when no visitor waits
     eng::Ref<eng::SceneObject> outdoorMsgBtn;  // the door button, shown when one waits
 
     // Fields: msgTipTxt, outdoorMsgBtn.

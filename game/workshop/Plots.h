@@ -26,7 +26,7 @@ struct Plots {
     Plots(const Plots&) = delete;
     Plots& operator=(const Plots&) = delete;
 
-private:
+  private:
     Plots();
 };
 

@@ -18,7 +18,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Decodes the code point at `i` and moves past it; a malformed sequence gives
 // U+FFFD and moves past its first byte only, so the next character survives.
@@ -78,8 +80,12 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsHighSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 }  // namespace
 
@@ -116,7 +122,9 @@ std::string ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
-int Utf16Length(std::string_view utf8) { return int(ToUtf16(utf8).size()); }
+int Utf16Length(std::string_view utf8) {
+    return int(ToUtf16(utf8).size());
+}
 
 std::string Utf16Prefix(std::u16string_view text, int units) {
     size_t n = units <= 0 ? 0 : std::min(size_t(units), text.size());
@@ -150,14 +158,16 @@ void PrologueStart::OnCreate() {
     struct Named {
         const char* name;
         bool set;
-    } refs[] = {{"prologueText", prologueText.Get() != nullptr}, {"nextPlot", nextPlot.Get() != nullptr},
-                {"nextTip", nextTip.Get() != nullptr},           {"prologuePanel", prologuePanel.Get() != nullptr},
-                {"startCGImage", startCGImage.Get() != nullptr}, {"plot1Image", plot1Image.Get() != nullptr},
-                {"plot3Image", plot3Image.Get() != nullptr},     {"plot4Image", plot4Image.Get() != nullptr},
-                {"plot5Image", plot5Image.Get() != nullptr},     {"plot7Image", plot7Image.Get() != nullptr},
-                {"plot8Image", plot8Image.Get() != nullptr},     {"plot9Image", plot9Image.Get() != nullptr}};
+    } refs[] = {
+        {"prologueText", prologueText.Get() != nullptr}, {"nextPlot", nextPlot.Get() != nullptr},
+        {"nextTip", nextTip.Get() != nullptr},           {"prologuePanel", prologuePanel.Get() != nullptr},
+        {"startCGImage", startCGImage.Get() != nullptr}, {"plot1Image", plot1Image.Get() != nullptr},
+        {"plot3Image", plot3Image.Get() != nullptr},     {"plot4Image", plot4Image.Get() != nullptr},
+        {"plot5Image", plot5Image.Get() != nullptr},     {"plot7Image", plot7Image.Get() != nullptr},
+        {"plot8Image", plot8Image.Get() != nullptr},     {"plot9Image", plot9Image.Get() != nullptr}};
     for (const Named& r : refs)
-        if (!r.set) Log().Warning(std::string("PrologueStart on ") + object().Path() + ": " + r.name + " is not set");
+        if (!r.set)
+            Log().Warning(std::string("PrologueStart on ") + object().Path() + ": " + r.name + " is not set");
     // A speed of zero or less would never type a unit; the prologue must still be readable.
     if (!(typeSpeed > 0)) {
         Log().Warning("PrologueStart: typeSpeed " + std::to_string(typeSpeed) + " is not positive; using 10");
@@ -240,7 +250,9 @@ void PrologueStart::SetGroupAlpha(eng::SceneObject& panel, float alpha) {
     if (auto* group = panel.Get<eng::CanvasGroup>()) group->alpha = alpha;
 }
 
-void PrologueStart::PanelFadeOut(eng::SceneObject& panel) { StartRoutine(FadeOut(&panel)); }
+void PrologueStart::PanelFadeOut(eng::SceneObject& panel) {
+    StartRoutine(FadeOut(&panel));
+}
 
 void PrologueStart::PanelFadeIn(eng::SceneObject& panel) {
     panel.SetActive(true);
@@ -248,13 +260,17 @@ void PrologueStart::PanelFadeIn(eng::SceneObject& panel) {
 }
 
 void PrologueStart::PanelFadeOutAt(const std::string& path) {
-    if (eng::SceneObject* panel = world().Find(path)) PanelFadeOut(*panel);
-    else Log().Warning("PrologueStart.PanelFadeOut: no object at " + path);
+    if (eng::SceneObject* panel = world().Find(path))
+        PanelFadeOut(*panel);
+    else
+        Log().Warning("PrologueStart.PanelFadeOut: no object at " + path);
 }
 
 void PrologueStart::PanelFadeInAt(const std::string& path) {
-    if (eng::SceneObject* panel = world().Find(path)) PanelFadeIn(*panel);
-    else Log().Warning("PrologueStart.PanelFadeIn: no object at " + path);
+    if (eng::SceneObject* panel = world().Find(path))
+        PanelFadeIn(*panel);
+    else
+        Log().Warning("PrologueStart.PanelFadeIn: no object at " + path);
 }
 
 eng::Routine PrologueStart::FadeOut(eng::Ref<eng::SceneObject> panel) {

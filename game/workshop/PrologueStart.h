@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/SceneObject.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/dialogue/PlotMsg.h"
@@ -34,7 +34,7 @@ int Utf16Length(std::string_view utf8);
 std::string Utf16Prefix(std::u16string_view text, int units);
 
 class PrologueStart : public eng::Behaviour {
-public:
+  public:
     static constexpr float kDefaultTypeSpeed = 10.0f;
     static constexpr float kFadeDuration = 1.0f;
 
@@ -83,7 +83,7 @@ public:
     // keeps the picture of the paragraph before it.
     eng::SceneObject* PictureLeavingFor(const PlotMsg* plot) const;
 
-private:
+  private:
     // The scene-data forms of the fades: the panel by object path.
     void PanelFadeInAt(const std::string& path);
     void PanelFadeOutAt(const std::string& path);

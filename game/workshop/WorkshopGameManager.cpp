@@ -123,16 +123,30 @@ void WorkshopGameManager::AnnounceVisit() {
     haveMsg = true;
 }
 
-void WorkshopGameManager::LubanStageStart() { AnnounceVisit(); }
-void WorkshopGameManager::AiCaoStageStart() { AnnounceVisit(); }
-void WorkshopGameManager::MarketStageStart() { AnnounceVisit(); }
+void WorkshopGameManager::LubanStageStart() {
+    AnnounceVisit();
+}
+void WorkshopGameManager::AiCaoStageStart() {
+    AnnounceVisit();
+}
+void WorkshopGameManager::MarketStageStart() {
+    AnnounceVisit();
+}
 
 void WorkshopGameManager::CraftFinished() {
     switch (gameStage) {
-        case GameStage::fishLight: LubanStageStart(); break;
-        case GameStage::luBan: AiCaoStageStart(); break;
-        case GameStage::aiCao: MarketStageStart(); break;
-        default: Log().Info("a craft was finished at a stage that announces no visit"); break;
+        case GameStage::fishLight:
+            LubanStageStart();
+            break;
+        case GameStage::luBan:
+            AiCaoStageStart();
+            break;
+        case GameStage::aiCao:
+            MarketStageStart();
+            break;
+        default:
+            Log().Info("a craft was finished at a stage that announces no visit");
+            break;
     }
 }
 

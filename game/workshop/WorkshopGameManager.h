@@ -15,7 +15,7 @@
 namespace game {
 
 class WorkshopGameManager : public eng::Behaviour {
-public:
+  public:
     static eng::Slot<WorkshopGameManager> instance;
 
     GameStage gameStage = GameStage::none;
@@ -63,7 +63,7 @@ public:
     // Switches the player's movement behaviour on or off (the player stands still).
     void SetPlayerMovement(bool on);
 
-private:
+  private:
     void GameStageInit();
     void ProloguePanelActive();
     void GrandPaNoteBtnHighLightActive();

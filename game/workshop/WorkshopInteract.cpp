@@ -33,7 +33,9 @@ void WorkshopInteract::DescribeFields(eng::Fields<WorkshopInteract>& f) {
     f.Op("CancelDownState", &WorkshopInteract::CancelDownState);
 }
 
-bool WorkshopInteract::IsOneShotName(const std::string& name) { return name == "oldTree_0" || name == "WoodChips"; }
+bool WorkshopInteract::IsOneShotName(const std::string& name) {
+    return name == "oldTree_0" || name == "WoodChips";
+}
 
 eng::Vec2 WorkshopInteract::FieldPosition(const eng::SceneObject& obj) {
     if (!obj.rect) return obj.WorldPosition().xy();
@@ -93,15 +95,19 @@ void WorkshopInteract::OnTick() {
     InteractCtrl* relay = InteractCtrl::instance.Get();
     bool press = Input().GetKeyDown(interactionKey.key) || (relay && relay->interact);
     if (!press) return;
-    if (!panelIsDown) OpenPanel();
-    else ClosePanel();
+    if (!panelIsDown)
+        OpenPanel();
+    else
+        ClosePanel();
     // The on-screen press is spent on this point; later points this frame do not see it.
     if (relay) relay->interact = false;
 }
 
 void WorkshopInteract::OpenPanel() {
-    if (PanelAnim* anim = panelAnim.Get()) anim->PlayInAnim();
-    else SetShown(panelUI, true);
+    if (PanelAnim* anim = panelAnim.Get())
+        anim->PlayInAnim();
+    else
+        SetShown(panelUI, true);
     panelIsDown = true;
     if (MemoryPieceGet* piece = object().Get<MemoryPieceGet>()) piece->GetPiece();
     eng::SceneObject* guide = guideText.Get();
@@ -109,8 +115,10 @@ void WorkshopInteract::OpenPanel() {
 }
 
 void WorkshopInteract::ClosePanel() {
-    if (PanelAnim* anim = panelAnim.Get()) anim->PlayOutAnim();
-    else SetShown(panelUI, false);
+    if (PanelAnim* anim = panelAnim.Get())
+        anim->PlayOutAnim();
+    else
+        SetShown(panelUI, false);
     panelIsDown = false;
     if (IsOneShotName(object().name)) {
         SetShown(promptText, false);
@@ -119,6 +127,8 @@ void WorkshopInteract::ClosePanel() {
     }
 }
 
-void WorkshopInteract::CancelDownState() { panelIsDown = false; }
+void WorkshopInteract::CancelDownState() {
+    panelIsDown = false;
+}
 
 }  // namespace game

@@ -22,13 +22,13 @@ namespace game {
 class PanelAnim;
 
 class WorkshopInteract : public eng::Behaviour {
-public:
+  public:
     // --- Scene data ---
-    eng::Ref<eng::SceneObject> guideText;   // may be empty: the guide line hidden at the first open
-    eng::Ref<eng::SceneObject> promptText;  // shown while the player is in range
+    eng::Ref<eng::SceneObject> guideText;    // may be empty: the guide line hidden at the first open
+    eng::Ref<eng::SceneObject> promptText;   // shown while the player is in range
     eng::Ref<eng::SceneObject> interactBtn;  // the on-screen interact button, shown in range
-    eng::Ref<eng::SceneObject> panelUI;     // the panel this point opens (carries a PanelAnim)
-    float interactDistance = 2.0f;          // world units
+    eng::Ref<eng::SceneObject> panelUI;      // the panel this point opens (carries a PanelAnim)
+    float interactDistance = 2.0f;           // world units
     KeyCode interactionKey{eng::Key::E};
     // The player whose position is measured; unset: the scene's PlayerMove, else
     // the object tagged "Player".
@@ -56,7 +56,7 @@ public:
     // A position on the field, in world units (see the header comment).
     static eng::Vec2 FieldPosition(const eng::SceneObject& obj);
 
-private:
+  private:
     void OpenPanel();
     void ClosePanel();
     eng::SceneObject* PlayerObject();

@@ -48,7 +48,9 @@ void ZhangBoEventCtrl::FishLightDialogueStart() {
 void ZhangBoEventCtrl::LubanDialogueStart() {
     OpenAt(GameStage::fishLight, ZhangBoDialogue::Get().luBanZhangBoMsg1);
 }
-void ZhangBoEventCtrl::AiCaoDialogueStart() { OpenAt(GameStage::luBan, ZhangBoDialogue::Get().aiCaoZhangBoMsg1); }
+void ZhangBoEventCtrl::AiCaoDialogueStart() {
+    OpenAt(GameStage::luBan, ZhangBoDialogue::Get().aiCaoZhangBoMsg1);
+}
 void ZhangBoEventCtrl::MarketDialogueStart() {
     OpenAt(GameStage::aiCao, ZhangBoDialogue::Get().marketZhangBoMsg1);
 }
@@ -80,7 +82,8 @@ void ZhangBoEventCtrl::OpenAt(GameStage stage, const DialogueMsg& first) {
     SetUpRunner();
     visitOpen_ = true;
     runner_.Open(first);
-    if (eng::Image* picture = zhangBoImage.Get()) picture->color = kPlayerSpeaks;  // every visit opens on the player
+    if (eng::Image* picture = zhangBoImage.Get())
+        picture->color = kPlayerSpeaks;  // every visit opens on the player
     if (eng::SceneObject* mask = hub->darkMask.Get()) mask->SetActive(false);
 }
 
@@ -95,12 +98,16 @@ void ZhangBoEventCtrl::OnNextDialogueBtnClick() {
 }
 
 void ZhangBoEventCtrl::Reached(const DialogueMsg& node) {
-    if (eng::Image* picture = zhangBoImage.Get()) picture->color = node.isPlayerSay ? kPlayerSpeaks : kZhangSpeaks;
+    if (eng::Image* picture = zhangBoImage.Get())
+        picture->color = node.isPlayerSay ? kPlayerSpeaks : kZhangSpeaks;
 
     const ZhangBoDialogue& d = ZhangBoDialogue::Get();
     if (&node == &d.fishLightZhangBoMsg4) {
-        if (InventorySystem* bag = InventorySystem::instance.Get()) bag->AddItem(int(ItemID::xuanzhi));
-        else Log().Error("Uncle Zhang's visit: the scene has no InventorySystem; the xuan paper was not added");
+        if (InventorySystem* bag = InventorySystem::instance.Get())
+            bag->AddItem(int(ItemID::xuanzhi));
+        else
+            Log().Error(
+                "Uncle Zhang's visit: the scene has no InventorySystem; the xuan paper was not added");
         ShowTip(kXuanzhiSprite);
     } else if (&node == &d.luBanZhangBoMsg4) {
         // A set, not an increment: replaying the visit must not count the piece twice.
@@ -108,16 +115,20 @@ void ZhangBoEventCtrl::Reached(const DialogueMsg& node) {
         Prefs().SetInt(kLuBanMemFirstPieceKey, 1);
         ShowTip(kLuBanLockSprite);
     } else if (&node == &d.aiCaoZhangBoMsg2) {
-        if (InventorySystem* bag = InventorySystem::instance.Get()) bag->AddItem(int(ItemID::aicao));
-        else Log().Error("Uncle Zhang's visit: the scene has no InventorySystem; the mugwort was not added");
+        if (InventorySystem* bag = InventorySystem::instance.Get())
+            bag->AddItem(int(ItemID::aicao));
+        else
+            Log().Error("Uncle Zhang's visit: the scene has no InventorySystem; the mugwort was not added");
         ShowTip(kAiCaoSprite);
     }
 }
 
 void ZhangBoEventCtrl::ShowTip(int sprite) {
     if (eng::Image* image = stuffImage.Get()) {
-        if (sprite < int(stuffSprites.size())) image->picture = stuffSprites[size_t(sprite)];
-        else Log().Warning("Uncle Zhang's visit: stuffSprites has no entry " + std::to_string(sprite));
+        if (sprite < int(stuffSprites.size()))
+            image->picture = stuffSprites[size_t(sprite)];
+        else
+            Log().Warning("Uncle Zhang's visit: stuffSprites has no entry " + std::to_string(sprite));
     }
     if (PanelAnim* tip = getStuffTip.Get()) tip->PlayInAnim();
 }
@@ -140,10 +151,17 @@ void ZhangBoEventCtrl::EndVisit() {
 
     eng::SceneObject* picture = nullptr;
     switch (from) {
-        case GameStage::fishLight: picture = plotImage2.Get(); break;
-        case GameStage::luBan: picture = plotImage3.Get(); break;
-        case GameStage::aiCao: picture = plotImage4.Get(); break;
-        default: break;
+        case GameStage::fishLight:
+            picture = plotImage2.Get();
+            break;
+        case GameStage::luBan:
+            picture = plotImage3.Get();
+            break;
+        case GameStage::aiCao:
+            picture = plotImage4.Get();
+            break;
+        default:
+            break;
     }
     if (picture) picture->SetActive(true);
 

@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/dialogue/DialogueMsg.h"
@@ -27,7 +27,7 @@ inline constexpr const char* kMakeFishLightGuide = "去工作台看看如何制�
 inline constexpr const char* kLuBanMemFirstPieceKey = "luBanMemFirstPiece";
 
 class ZhangBoEventCtrl : public eng::Behaviour {
-public:
+  public:
     static eng::Slot<ZhangBoEventCtrl> instance;
 
     // Tints of Uncle Zhang's picture: dimmed while the player speaks.
@@ -39,16 +39,16 @@ public:
     static constexpr int kAiCaoSprite = 2;
 
     // --- Scene-data fields ---
-    eng::Ref<eng::Text> msgText;           // the line being shown
-    eng::Ref<eng::Image> zhangBoImage;     // his picture, tinted by speaker
-    eng::Ref<PanelAnim> msgPanel;          // the message panel the door button sits on
-    eng::Ref<PanelAnim> getStuffTip;       // the item-received tip
+    eng::Ref<eng::Text> msgText;             // the line being shown
+    eng::Ref<eng::Image> zhangBoImage;       // his picture, tinted by speaker
+    eng::Ref<PanelAnim> msgPanel;            // the message panel the door button sits on
+    eng::Ref<PanelAnim> getStuffTip;         // the item-received tip
     std::vector<eng::Picture> stuffSprites;  // 0 xuan paper, 1 the unfinished lock, 2 mugwort
-    eng::Ref<eng::Image> stuffImage;       // the tip's picture
-    eng::Ref<eng::SceneObject> plotImage2;  // shown when visit 2 ends
-    eng::Ref<eng::SceneObject> plotImage3;  // shown when visit 3 ends
-    eng::Ref<eng::SceneObject> plotImage4;  // shown when visit 4 ends
-    eng::Ref<GuideManager> guideText;      // the workshop's guide line
+    eng::Ref<eng::Image> stuffImage;         // the tip's picture
+    eng::Ref<eng::SceneObject> plotImage2;   // shown when visit 2 ends
+    eng::Ref<eng::SceneObject> plotImage3;   // shown when visit 3 ends
+    eng::Ref<eng::SceneObject> plotImage4;   // shown when visit 4 ends
+    eng::Ref<GuideManager> guideText;        // the workshop's guide line
 
     // Fields as above. Ops: FishLightDialogueStart, LubanDialogueStart,
     // AiCaoDialogueStart, MarketDialogueStart, OnNextDialogueBtnClick.
@@ -70,7 +70,7 @@ public:
     // The current node; null before the first visit was opened.
     const DialogueMsg* curMsg() const { return runner_.curMsg; }
 
-private:
+  private:
     void OpenAt(GameStage stage, const DialogueMsg& first);
     void SetUpRunner();
     void Reached(const DialogueMsg& node);

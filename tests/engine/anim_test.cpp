@@ -17,13 +17,13 @@
 
 namespace {
 
-using eng::AnimController;
 using eng::Animator;
+using eng::AnimController;
 using eng::SceneObject;
 
 // The operations walker.json's clip events call.
 class Walker : public eng::Behaviour {
-public:
+  public:
     int steps = 0, jumps = 0, landings = 0, staggered = 0;
     void Step() { ++steps; }
     void Jump() {
@@ -41,7 +41,7 @@ public:
 };
 
 class AnimTest : public ::testing::Test {
-protected:
+  protected:
     AnimTest() : world(Options()) {
         world.log.SetEcho(false);
         eng::RegisterAnimBehaviours(world.registry);
@@ -155,7 +155,7 @@ TEST_F(AnimTest, AOneShotClipCallsItsEventsOnceThenLeavesAtItsEnd) {
     EXPECT_EQ(walker->jumps, 1);
     EXPECT_FALSE(animator->GetBool("prejump"));
     EXPECT_TRUE(sprite->picture.hasRect);  // the second frame is a cut-out
-    Frames(6);  // past 0.2 s: the end-of-clip event, then the exit-time transition
+    Frames(6);                             // past 0.2 s: the end-of-clip event, then the exit-time transition
     EXPECT_EQ(walker->landings, 1);
     EXPECT_TRUE(animator->IsInState("air"));
     Frames(120);
@@ -215,13 +215,14 @@ TEST_F(AnimTest, UnknownParametersWarnOnceAndChangeNothing) {
 
 TEST_F(AnimTest, SceneDataNamesAControllerAndEveryEventMustHaveATarget) {
     auto scene = [](const char* behaviours) {
-        return nlohmann::json::parse(std::string(R"({"objects": [{"name": "Hero", "behaviours": [)") + behaviours +
-                                     "]}]}");
+        return nlohmann::json::parse(std::string(R"({"objects": [{"name": "Hero", "behaviours": [)") +
+                                     behaviours + "]}]}");
     };
     std::vector<std::unique_ptr<SceneObject>> out;
     std::vector<std::string> errors;
     EXPECT_TRUE(world.BuildScene(
-        "hero", scene(R"({"type": "Animator", "controller": "anim/walker.json"}, {"type": "Walker"})"), out, errors))
+        "hero", scene(R"({"type": "Animator", "controller": "anim/walker.json"}, {"type": "Walker"})"), out,
+        errors))
         << (errors.empty() ? "" : errors.front());
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0]->Get<Animator>()->controller.def->states.size(), 5u);
@@ -231,11 +232,13 @@ TEST_F(AnimTest, SceneDataNamesAControllerAndEveryEventMustHaveATarget) {
         const char* error;
     } cases[] = {
         {R"({"type": "Animator", "controller": "anim/walker.json"})",
-         "scenes/hero.json: /Hero: Animator.controller: anim/walker.json: state run: the event at 0.250000 s calls "
+         "scenes/hero.json: /Hero: Animator.controller: anim/walker.json: state run: the event at 0.250000 s "
+         "calls "
          "Step, which no behaviour on /Hero has"},
         {R"({"type": "Animator", "controller": "anim/nope.json"})",
          "scenes/hero.json: /Hero: Animator.controller: animation controller not found: anim/nope.json"},
-        {R"({"type": "Animator", "controller": 3})", "/Hero: Animator.controller: expected a controller file"},
+        {R"({"type": "Animator", "controller": 3})",
+         "/Hero: Animator.controller: expected a controller file"},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(world.BuildScene("hero", scene(c.behaviours), out, errors)) << c.behaviours;
@@ -257,7 +260,8 @@ TEST_F(AnimTest, FaultyControllersAreReportedWithTheirPlace) {
          "t.json: transitions[0].when.x: no parameter named x"},
         {R"({"states": [{"name": "a", "clip": {"frames": ["art/none.svg"]}}]})",
          "t.json: states[0] (a).clip.frames: [0]: picture not found: art/none.svg"},
-        {R"({"states": [{"name": "a", "clip": {}}]})", "t.json: states[0] (a).clip: a clip needs frames or a length"},
+        {R"({"states": [{"name": "a", "clip": {}}]})",
+         "t.json: states[0] (a).clip: a clip needs frames or a length"},
         {R"({"states": [{"name": "a", "clip": {"length": 1, "events": [{"time": 2, "call": "X"}]}}]})",
          "t.json: states[0] (a).clip.events[0].time: the clip is only"},
         {R"({"states": [{"name": "a", "clip": {"length": 1, "events": [{"time": 0}]}}]})",
@@ -266,7 +270,8 @@ TEST_F(AnimTest, FaultyControllersAreReportedWithTheirPlace) {
         {R"({"states": [{"name": "a", "clip": {"length": 1}}, {"name": "a", "clip": {"length": 1}}]})",
          "two states are named a"},
         {R"({"states": [{"name": "a", "clip": {"length": 1}}], "initial": "b"})", "t.json: initial"},
-        {R"({"states": [{"name": "a", "clip": {"length": 1}}], "speed": 2})", "t.json: unknown key \"speed\""},
+        {R"({"states": [{"name": "a", "clip": {"length": 1}}], "speed": 2})",
+         "t.json: unknown key \"speed\""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> errors;

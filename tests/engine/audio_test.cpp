@@ -51,23 +51,25 @@ void WriteTone(const fs::path& p, float seconds) {
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         setenv(name, value, 1);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
 
 class AudioTest : public ::testing::Test {
-protected:
+  protected:
     AudioTest() : driver_("SDL_AUDIODRIVER", "dummy"), world(Options()) {
         world.log.SetEcho(false);
         eng::RegisterAudioBehaviours(world.registry);

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/scene/Registry.h"
@@ -26,11 +26,13 @@ inline std::vector<std::string>& Events() {
     static std::vector<std::string> events;
     return events;
 }
-inline void Record(const std::string& e) { Events().push_back(e); }
+inline void Record(const std::string& e) {
+    Events().push_back(e);
+}
 
 // Records each event as "Object:event" ("Object.label:event" when it has a label).
 class Probe : public eng::Behaviour {
-public:
+  public:
     std::string label;
     static void DescribeFields(eng::Fields<Probe>& f) { f.Field("label", &Probe::label, std::string()); }
 
@@ -47,7 +49,7 @@ public:
 };
 
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         static std::atomic<int> serial{0};
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -104,14 +106,15 @@ protected:
     }
     std::string LogText() const {
         std::string out;
-        for (const auto& e : world->log.Entries()) out += std::string(eng::LevelName(e.level)) + ": " + e.text + "\n";
+        for (const auto& e : world->log.Entries())
+            out += std::string(eng::LevelName(e.level)) + ": " + e.text + "\n";
         return out;
     }
     const std::filesystem::path& root() const { return root_; }
 
     std::unique_ptr<eng::World> world;
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

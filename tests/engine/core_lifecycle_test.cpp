@@ -16,7 +16,7 @@ using Strings = std::vector<std::string>;
 
 // Notes the World's fixed points of the frame between the behaviours' events.
 class PhaseRecorder : public eng::System {
-public:
+  public:
     void PhysicsStep(float) override { Record("sys:physics"); }
     void PointerEvents() override { Record("sys:pointer"); }
     void Animate(float) override { Record("sys:animate"); }
@@ -26,7 +26,7 @@ public:
 
 // Runs a routine every frame and destroys `doomed` in the frame ticks of frame 2.
 class Phases : public Probe {
-public:
+  public:
     eng::Ref<eng::SceneObject> doomed;
     static void DescribeFields(eng::Fields<Phases>& f) { f.Field("doomed", &Phases::doomed); }
     void OnStart() override {
@@ -50,14 +50,14 @@ public:
 
 // The copy's own part, reached through a template-relative reference.
 class Aim : public eng::Behaviour {
-public:
+  public:
     eng::Ref<eng::SceneObject> target;
     static void DescribeFields(eng::Fields<Aim>& f) { f.Field("target", &Aim::target); }
 };
 
 // Copies `prefab` under itself during the frame ticks of frame `atFrame`.
 class Spawner : public Probe {
-public:
+  public:
     eng::Template prefab;
     int atFrame = 1;
     eng::Ref<eng::SceneObject> made;
@@ -76,13 +76,13 @@ public:
 
 // A controller with a static instance slot, as the game's controllers have.
 class Controller : public eng::Behaviour {
-public:
+  public:
     static inline eng::Slot<Controller> instance;
     void OnCreate() override { instance.Set(this); }
 };
 
 class LifecycleTest : public CoreTest {
-protected:
+  protected:
     void SetUp() override {
         CoreTest::SetUp();
         world->registry.Register<Phases>("Phases");
@@ -154,14 +154,14 @@ TEST_F(LifecycleTest, FrameOrderPutsEachPhaseInItsPlace) {
     Frames(1);
     // The routine's first step runs inside StartRoutine, within A's start; it is not
     // resumed again in the frame it began.
-    EXPECT_EQ(Events(), (Strings{"Doomed:start", "A:start", "A:routine", "sys:pointer", "Doomed:tick", "A:tick",
-                                 "sys:animate", "sys:draw"}));
+    EXPECT_EQ(Events(), (Strings{"Doomed:start", "A:start", "A:routine", "sys:pointer", "Doomed:tick",
+                                 "A:tick", "sys:animate", "sys:draw"}));
 
     Events().clear();
     Frames(1);
-    EXPECT_EQ(Events(), (Strings{"Doomed:physics", "A:physics", "sys:physics", "sys:pointer", "Doomed:tick", "A:tick",
-                                 "A:destroy-requested", "A:routine", "sys:animate", "sys:draw", "Doomed:disable",
-                                 "Doomed:destroyed"}));
+    EXPECT_EQ(Events(), (Strings{"Doomed:physics", "A:physics", "sys:physics", "sys:pointer", "Doomed:tick",
+                                 "A:tick", "A:destroy-requested", "A:routine", "sys:animate", "sys:draw",
+                                 "Doomed:disable", "Doomed:destroyed"}));
     EXPECT_EQ(world->Find("/Doomed"), nullptr);
     world->RemoveSystem(&systems);
 }
@@ -180,7 +180,8 @@ TEST_F(LifecycleTest, AHiddenObjectIsCreatedInsideTheCallThatShowsIt) {
     panel->SetActive(true);
     Record("returned");
     // Sub stays hidden under the shown panel, so it is not created.
-    EXPECT_EQ(Events(), (Strings{"Panel:create", "Panel:enable", "Slide:create", "Slide:enable", "returned"}));
+    EXPECT_EQ(Events(),
+              (Strings{"Panel:create", "Panel:enable", "Slide:create", "Slide:enable", "returned"}));
 
     Events().clear();
     Frames(1);
@@ -208,8 +209,8 @@ TEST_F(LifecycleTest, ACopyMadeMidFrameIsCreatedInTheCallAndStartsNextFrame) {
     Frames(1);
     Events().clear();
     Frames(1);
-    EXPECT_EQ(Events(), (Strings{"Gun:physics", "Gun:tick", "Gun:copy", "Bullet(Clone):create", "Bullet(Clone):enable",
-                                 "Tip:create", "Tip:enable", "Gun:copied"}))
+    EXPECT_EQ(Events(), (Strings{"Gun:physics", "Gun:tick", "Gun:copy", "Bullet(Clone):create",
+                                 "Bullet(Clone):enable", "Tip:create", "Tip:enable", "Gun:copied"}))
         << "the copy is created inside the copy call and not ticked in the frame it was made";
 
     auto* gun = world->Find("/Gun");
@@ -326,7 +327,8 @@ TEST_F(LifecycleTest, DestroyWaitsForTheEndOfTheFrameThenEveryHandleReadsEmpty) 
 }
 
 TEST_F(LifecycleTest, AStaticSlotEmptiesWhenItsObjectGoesAwayWithItsScene) {
-    ASSERT_TRUE(Load("WithController", R"({"objects": [{"name": "Boss", "behaviours": [{"type": "Controller"}]}]})"));
+    ASSERT_TRUE(
+        Load("WithController", R"({"objects": [{"name": "Boss", "behaviours": [{"type": "Controller"}]}]})"));
     ASSERT_TRUE(Controller::instance);
     EXPECT_EQ(&Controller::instance->object(), world->Find("/Boss"));
     Frames(2);

@@ -14,7 +14,7 @@ using Strings = std::vector<std::string>;
 
 // Routines written as a game would write them; each step notes "tag@frame".
 class Worker : public coretest::Probe {
-public:
+  public:
     bool flag = false;
     eng::RoutineHandle other;
 
@@ -91,7 +91,7 @@ public:
 };
 
 class RoutineTest : public CoreTest {
-protected:
+  protected:
     void SetUp() override {
         CoreTest::SetUp();
         world->registry.Register<Worker>("Worker");
@@ -176,7 +176,7 @@ TEST_F(RoutineTest, ARealtimeWaitIgnoresTheTimeScale) {
 TEST_F(RoutineTest, AWaitStartedDuringAFrameCountsFromTheNextFrame) {
     // Started from a frame tick (as game code does), not between frames.
     class Starter : public Worker {
-    public:
+      public:
         void OnTick() override {
             if (!started) StartRoutine(WaitSeconds(0.1f));
             started = true;
@@ -331,14 +331,16 @@ TEST_P(PhysicsStepTest, PhysicsTicksFollowScaledTimeInFixedSteps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clock, PhysicsStepTest,
-    ::testing::Values(PhysicsCase{"OneSecond", 1, 1 / 60.0f, 60, 50},          // 1 s of 0.02 s steps
-                      PhysicsCase{"NoDrift", 1, 1 / 60.0f, 6000, 5000},        // over 100 s
+    ::testing::Values(PhysicsCase{"OneSecond", 1, 1 / 60.0f, 60, 50},    // 1 s of 0.02 s steps
+                      PhysicsCase{"NoDrift", 1, 1 / 60.0f, 6000, 5000},  // over 100 s
                       PhysicsCase{"HalfSpeed", 0.5f, 1 / 60.0f, 60, 25},
                       PhysicsCase{"Stopped", 0, 1 / 60.0f, 120, 0},
-                      PhysicsCase{"SlowDevice", 1, 0.1f, 10, 50},              // 5 steps a frame
-                      PhysicsCase{"QuarterSecondFrames", 1, 0.25f, 4, 50},     // 12.5 steps a frame
-                      PhysicsCase{"Stall", 1, 2.0f, 3, 50}),                   // counts for 1/3 s at most
-    [](const ::testing::TestParamInfo<PhysicsCase>& info) { return std::string(info.param.name); });     // a stall counts for 1/3 s at most
+                      PhysicsCase{"SlowDevice", 1, 0.1f, 10, 50},           // 5 steps a frame
+                      PhysicsCase{"QuarterSecondFrames", 1, 0.25f, 4, 50},  // 12.5 steps a frame
+                      PhysicsCase{"Stall", 1, 2.0f, 3, 50}),                // counts for 1/3 s at most
+    [](const ::testing::TestParamInfo<PhysicsCase>& info) {
+        return std::string(info.param.name);
+    });  // a stall counts for 1/3 s at most
 
 TEST_F(CoreTest, FrameTimeIsCappedScaledAndSummed) {
     world->Frame(2.0f);

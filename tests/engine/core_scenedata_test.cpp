@@ -17,7 +17,7 @@ using Strings = std::vector<std::string>;
 
 // One field of every kind the fault table needs.
 class Kinds : public eng::Behaviour {
-public:
+  public:
     float speed = 0;
     eng::Ref<eng::SceneObject> target;
     eng::Picture icon;
@@ -39,15 +39,16 @@ public:
 
 // Notes "scene loaded" notifications.
 class Listener : public eng::Behaviour {
-public:
+  public:
     void OnCreate() override {
-        world().OnSceneLoaded(this, [this](const std::string& name) { Record(object().name + ":loaded " + name); });
+        world().OnSceneLoaded(this,
+                              [this](const std::string& name) { Record(object().name + ":loaded " + name); });
     }
 };
 
 // Calls LoadScene(to) from its frame tick in frame `atFrame`, as a button handler might.
 class Switcher : public Probe {
-public:
+  public:
     std::string to;
     int atFrame = 2;
     static void DescribeFields(eng::Fields<Switcher>& f) {
@@ -63,7 +64,7 @@ public:
 };
 
 class SceneDataTest : public CoreTest {
-protected:
+  protected:
     void SetUp() override {
         CoreTest::SetUp();
         world->registry.Register<Kinds>("Kinds");
@@ -72,7 +73,8 @@ protected:
     }
     // The scene that is running when a faulty one is asked for.
     void LoadBefore() {
-        ASSERT_TRUE(Load("Before", R"({"objects": [{"name": "Before", "behaviours": [{"type": "Probe"}]}]})"));
+        ASSERT_TRUE(
+            Load("Before", R"({"objects": [{"name": "Before", "behaviours": [{"type": "Probe"}]}]})"));
         Frames(1);
         Events().clear();
         world->log.Clear();
@@ -109,7 +111,7 @@ struct Fault {
 };
 
 class SceneFaultTest : public SceneDataTest, public ::testing::WithParamInterface<Fault> {
-protected:
+  protected:
     Strings Expected() const {
         const Fault& f = GetParam();
         std::string file = std::string("scenes/") + f.scene + ".json";
@@ -130,9 +132,9 @@ protected:
 TEST_P(SceneFaultTest, TheLoadIsRefusedWithFilePathAndField) {
     LoadBefore();
     EXPECT_FALSE(world->LoadScene(GetParam().scene));
-    EXPECT_TRUE(LogHasLineWith(Expected())) << "wanted a line with \"" << Expected()[0] << "\" and \"" << Expected()[1]
-                                            << "\"; the log:\n"
-                                            << LogText();
+    EXPECT_TRUE(LogHasLineWith(Expected()))
+        << "wanted a line with \"" << Expected()[0] << "\" and \"" << Expected()[1] << "\"; the log:\n"
+        << LogText();
     ExpectNothingStarted();
 }
 
@@ -149,33 +151,38 @@ TEST_P(SceneFaultTest, TheBackgroundLoadFailsTheSameWay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SceneFaultTest,
-    ::testing::Values(Fault{"bad_syntax", "", "", "syntax"},
-                      Fault{"bad_unknown_behaviour", "/Root/Faulty", "Wobbler", "unknown behaviour type"},
-                      Fault{"bad_unknown_field", "/Root/Faulty", "Kinds.sped", "unknown field"},
-                      Fault{"bad_wrong_type", "/Root/Faulty", "Kinds.speed", "expected a number"},
-                      Fault{"bad_missing_object", "/Root/Faulty", "Kinds.target", "no object at /Root/Nobody"},
-                      Fault{"bad_missing_picture", "/Root/Faulty", "Kinds.icon", "picture not found: art/core_none.svg"},
-                      Fault{"bad_missing_clip", "/Root/Faulty", "Kinds.sound", "clip not found: core_none"},
-                      Fault{"bad_duplicate_path", "/Root/Faulty", "Kinds.target", "must be unique"},
-                      Fault{"bad_binding_op", "/Root/Faulty", "Kinds.onClick", "Explode"},
-                      Fault{"bad_behaviour_ref", "/Root/Faulty", "Kinds.probe", "has no such behaviour"},
-                      Fault{"bad_object_key", "/Root/Faulty", "position", "expected [x, y]"}),
+    ::testing::Values(
+        Fault{"bad_syntax", "", "", "syntax"},
+        Fault{"bad_unknown_behaviour", "/Root/Faulty", "Wobbler", "unknown behaviour type"},
+        Fault{"bad_unknown_field", "/Root/Faulty", "Kinds.sped", "unknown field"},
+        Fault{"bad_wrong_type", "/Root/Faulty", "Kinds.speed", "expected a number"},
+        Fault{"bad_missing_object", "/Root/Faulty", "Kinds.target", "no object at /Root/Nobody"},
+        Fault{"bad_missing_picture", "/Root/Faulty", "Kinds.icon", "picture not found: art/core_none.svg"},
+        Fault{"bad_missing_clip", "/Root/Faulty", "Kinds.sound", "clip not found: core_none"},
+        Fault{"bad_duplicate_path", "/Root/Faulty", "Kinds.target", "must be unique"},
+        Fault{"bad_binding_op", "/Root/Faulty", "Kinds.onClick", "Explode"},
+        Fault{"bad_behaviour_ref", "/Root/Faulty", "Kinds.probe", "has no such behaviour"},
+        Fault{"bad_object_key", "/Root/Faulty", "position", "expected [x, y]"}),
     [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.scene); });
 
 // Damaged or hostile data given straight to the builder: a message, never a crash.
 TEST_F(SceneDataTest, HostileDataIsReportedNotBuilt) {
     std::string deep = R"({"name": "L0", "behaviours": [{"type": "Probe"}]})";
-    for (int i = 1; i < 200; ++i) deep = R"({"name": "L)" + std::to_string(i) + R"(", "children": [)" + deep + "]}";
+    for (int i = 1; i < 200; ++i)
+        deep = R"({"name": "L)" + std::to_string(i) + R"(", "children": [)" + deep + "]}";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"[]", "must be an object with a list \"objects\""},
         {R"({"objects": {}})", "must be an object with a list \"objects\""},
         {R"({"objects": [], "extra": 1})", "unknown key \"extra\""},
         {R"({"objects": [5]})", "must be a JSON object"},
-        {R"({"objects": [{"behaviours": [{"type": "Probe"}]}]})", "/?: name: every object needs a non-empty name"},
+        {R"({"objects": [{"behaviours": [{"type": "Probe"}]}]})",
+         "/?: name: every object needs a non-empty name"},
         {R"({"objects": [{"name": "a/b"}]})", "a name cannot contain '/'"},
-        {R"({"objects": [{"name": "A", "behaviours": [{"speed": 1}]}]})", "/A: behaviours[0]: a behaviour needs a \"type\""},
+        {R"({"objects": [{"name": "A", "behaviours": [{"speed": 1}]}]})",
+         "/A: behaviours[0]: a behaviour needs a \"type\""},
         {R"({"objects": [{"name": "A", "layer": 40}]})", "/A: layer: expected a whole number from 0 to 31"},
-        {R"({"objects": [{"name": "A", "rect": {"anchor": "middle"}}]})", "/A: rect.anchor: unknown anchor name"},
+        {R"({"objects": [{"name": "A", "rect": {"anchor": "middle"}}]})",
+         "/A: rect.anchor: unknown anchor name"},
         {R"({"objects": [{"name": "A", "behaviours": [{"type": "Kinds", "target": "Twin"}]}]})",
          "/A: Kinds.target: an object path starts with '/'"},
         {R"({"objects": [)" + deep + "]}", "objects nested too deep"},
@@ -187,8 +194,10 @@ TEST_F(SceneDataTest, HostileDataIsReportedNotBuilt) {
         EXPECT_FALSE(world->BuildScene("hostile", nlohmann::json::parse(text), out, errors));
         EXPECT_TRUE(out.empty());
         bool found = false;
-        for (const auto& e : errors) found = found || (e.rfind("scenes/hostile.json: ", 0) == 0 && e.find(want) != std::string::npos);
-        EXPECT_TRUE(found) << "wanted \"" << want << "\" in: " << (errors.empty() ? "(no errors)" : errors.front());
+        for (const auto& e : errors)
+            found = found || (e.rfind("scenes/hostile.json: ", 0) == 0 && e.find(want) != std::string::npos);
+        EXPECT_TRUE(found) << "wanted \"" << want
+                           << "\" in: " << (errors.empty() ? "(no errors)" : errors.front());
     }
     EXPECT_EQ(Events(), Strings{}) << "nothing of a refused scene is created";
 }
@@ -223,8 +232,8 @@ TEST_F(SceneDataTest, ABackgroundLoadHoldsAtNineTenthsUntilActivationIsAllowed) 
     load->allowSceneActivation = true;
     Frames(1);
     // The old scene's frame runs in full, then the switch: destroyed, created, notified.
-    EXPECT_EQ(Events(), (Strings{"Old:physics", "Old:tick", "Old:disable", "Old:destroyed", "New:create", "New:enable",
-                                 "Keeper:loaded New"}));
+    EXPECT_EQ(Events(), (Strings{"Old:physics", "Old:tick", "Old:disable", "Old:destroyed", "New:create",
+                                 "New:enable", "Keeper:loaded New"}));
     EXPECT_TRUE(load->isDone());
     EXPECT_FLOAT_EQ(load->progress(), 1.0f);
     EXPECT_EQ(world->sceneName(), "New");
@@ -258,12 +267,14 @@ TEST_F(SceneDataTest, LoadSceneCalledDuringAFrameSwitchesAtTheEndOfThatFrame) {
     Frames(1);
     // Everything the frame is walking stays until the frame is over.
     EXPECT_EQ(Events(), (Strings{"Sw:physics", "After:physics", "Sw:tick", "Sw:switch-asked", "After:tick",
-                                 "Sw:disable", "Sw:destroyed", "After:disable", "After:destroyed", "Next:create",
-                                 "Next:enable"}));
+                                 "Sw:disable", "Sw:destroyed", "After:disable", "After:destroyed",
+                                 "Next:create", "Next:enable"}));
     EXPECT_EQ(world->sceneName(), "Next");
 
     // A faulty scene asked for mid-frame is refused at once and nothing switches.
-    ASSERT_TRUE(Load("Here2", R"({"objects": [{"name": "Sw", "behaviours": [{"type": "Switcher", "to": "bad_wrong_type", "atFrame": 4}]}]})"));
+    ASSERT_TRUE(Load(
+        "Here2",
+        R"({"objects": [{"name": "Sw", "behaviours": [{"type": "Switcher", "to": "bad_wrong_type", "atFrame": 4}]}]})"));
     Events().clear();
     Frames(2);
     EXPECT_EQ(CountOf("Sw:switch-refused"), 1);
@@ -278,7 +289,8 @@ TEST_F(SceneDataTest, ANewSceneCannotReferToTheSceneItReplacesOnlyToSurvivors) {
     // straight after the switch, so it is a missing object.
     EXPECT_FALSE(Load("Refers", R"({"objects": [
         {"name": "User", "behaviours": [{"type": "Kinds", "target": "/Shared"}]}]})"));
-    EXPECT_TRUE(LogHasLineWith({"scenes/Refers.json: /User: Kinds.target: ", "no object at /Shared"})) << LogText();
+    EXPECT_TRUE(LogHasLineWith({"scenes/Refers.json: /User: Kinds.target: ", "no object at /Shared"}))
+        << LogText();
     EXPECT_EQ(world->sceneName(), "Old");
 
     // An object kept through scene loads is a fair target.

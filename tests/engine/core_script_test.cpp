@@ -18,7 +18,7 @@ class Catcher : public eng::Behaviour {};
 
 // Counts releases of the pointer over it in the preference "taps_NAME".
 class TapButton : public Catcher {
-public:
+  public:
     void OnTick() override {
         if (!Input().PointerReleasedThisFrame() || !world().hitTest) return;
         if (world().hitTest(Input().PointerPosition()) != &object()) return;
@@ -28,14 +28,14 @@ public:
 };
 
 class Label : public eng::Behaviour {
-public:
+  public:
     std::string text;
     static void DescribeFields(eng::Fields<Label>& f) { f.Field("text", &Label::text); }
 };
 
 // Walks with the horizontal axis at 5 units a second; counts Space presses.
 class KeyMover : public eng::Behaviour {
-public:
+  public:
     void OnTick() override {
         auto& p = object().localPosition;
         p.x += Input().GetAxisRawHorizontal() * 5 * Time().deltaTime();
@@ -48,7 +48,7 @@ public:
 
 // Shows `reveal` after `delay` seconds.
 class Revealer : public eng::Behaviour {
-public:
+  public:
     eng::Ref<eng::SceneObject> reveal;
     float delay = 3;
     static void DescribeFields(eng::Fields<Revealer>& f) {
@@ -76,7 +76,7 @@ constexpr const char* kScene = R"({"objects": [
     {"name": "Timer", "behaviours": [{"type": "Revealer", "reveal": "/Late"}]}]})";
 
 class ScriptTest : public CoreTest {
-protected:
+  protected:
     void SetUp() override {
         CoreTest::SetUp();
         world->registry.Register<Catcher>("Catcher");
@@ -105,7 +105,9 @@ protected:
         runner->AddCommand("spaces", [this](const Strings& args) -> std::string {
             int have = world->prefs().GetInt("spaces", 0);
             if (args.size() != 1) return "usage: spaces N";
-            return std::to_string(have) == args[0] ? "" : "spaces: expected " + args[0] + ", found " + std::to_string(have);
+            return std::to_string(have) == args[0]
+                       ? ""
+                       : "spaces: expected " + args[0] + ", found " + std::to_string(have);
         });
     }
     void TearDown() override {
@@ -169,7 +171,9 @@ struct FailCase {
     const char* message;
 };
 
-void PrintTo(const FailCase& c, std::ostream* os) { *os << c.line; }
+void PrintTo(const FailCase& c, std::ostream* os) {
+    *os << c.line;
+}
 
 class ScriptFailTest : public ScriptTest, public ::testing::WithParamInterface<FailCase> {};
 
@@ -203,24 +207,21 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"expect scene Other", "expected Other, found ScriptScene"},
         FailCase{"expect spaces 4", "spaces: expected 4, found 0"},
         FailCase{"tap /Canvas/Covered", "lands on /Canvas/Cover"},
-        FailCase{"tap /Canvas/Gone", "the object is hidden"},
-        FailCase{"tap /Canvas/Nope", "no such object"},
+        FailCase{"tap /Canvas/Gone", "the object is hidden"}, FailCase{"tap /Canvas/Nope", "no such object"},
         FailCase{"wait until active /Late 0.5", "still not active after 0.5 s"},
         FailCase{"wait until active /Late maybe 0.5", "usage: wait until active"},
         FailCase{"jump high", "unknown command \"jump\""},
         FailCase{"expect weather sunny", "unknown check \"weather\""},
-        FailCase{"frames many", "usage: frames N"},
-        FailCase{"seconds -1", "usage: seconds S"},
-        FailCase{"press NoKey", "unknown key NoKey"},
-        FailCase{"key sideways Left", "usage: key down|up KEY"},
+        FailCase{"frames many", "usage: frames N"}, FailCase{"seconds -1", "usage: seconds S"},
+        FailCase{"press NoKey", "unknown key NoKey"}, FailCase{"key sideways Left", "usage: key down|up KEY"},
         FailCase{"tap \"/Canvas/Ok", "unclosed quote"},
         FailCase{"scene Nowhere", "scene Nowhere did not load"},
-        FailCase{"screenshot out.png", "screenshot: no renderer"},
-        FailCase{"app explode", "usage: app"}));
+        FailCase{"screenshot out.png", "screenshot: no renderer"}, FailCase{"app explode", "usage: app"}));
 
 TEST_F(ScriptTest, AFailedCheckAfterPassingOnesNamesItsOwnLine) {
-    const char* script = "scene ScriptScene\n\n# a comment\npress Space\nexpect pref int spaces 1\n"
-                         "expect pref int spaces 7\n";
+    const char* script =
+        "scene ScriptScene\n\n# a comment\npress Space\nexpect pref int spaces 1\n"
+        "expect pref int spaces 7\n";
     EXPECT_EQ(runner->RunText(script, "demo.jxs"), 1);
     EXPECT_EQ(runner->failure(), "demo.jxs:6: expect pref int spaces: expected 7, found 1");
 }

@@ -52,7 +52,9 @@ std::vector<std::string> VectorNames() {
     return names;
 }
 
-DecodeResult Decode(const Bytes& b) { return DecodeInventory(std::span<const uint8_t>(b)); }
+DecodeResult Decode(const Bytes& b) {
+    return DecodeInventory(std::span<const uint8_t>(b));
+}
 
 // ---- the serializer's files ------------------------------------------------
 
@@ -75,16 +77,18 @@ TEST_P(VectorTest, DecodesToItsJsonAndSurvivesOurRewrite) {
 INSTANTIATE_TEST_SUITE_P(Vectors, VectorTest, testing::ValuesIn(VectorNames()),
                          [](const auto& info) { return info.param; });
 
-TEST(NrbfVectors, AllSixteenArePresent) { EXPECT_EQ(VectorNames().size(), 16u); }
+TEST(NrbfVectors, AllSixteenArePresent) {
+    EXPECT_EQ(VectorNames().size(), 16u);
+}
 
 // Where the serializer went through the same path as the game (a list copied
 // from the inventory, every name its own string), our bytes are its bytes.
 // 08 shares one string object and 10-14 carry spare capacity or a shared item,
 // which the game's writer never produces.
 TEST(NrbfVectors, OurEncodingIsByteIdenticalToTheGamesWriter) {
-    for (const char* name : {"01_empty", "02_one_item", "03_three_items", "04_all_twelve", "05_null_name",
-                             "06_empty_name", "07_count_extremes", "09_same_string_distinct", "15_name_lengths",
-                             "16_unicode_edge"}) {
+    for (const char* name :
+         {"01_empty", "02_one_item", "03_three_items", "04_all_twelve", "05_null_name", "06_empty_name",
+          "07_count_extremes", "09_same_string_distinct", "15_name_lengths", "16_unicode_edge"}) {
         SCOPED_TRACE(name);
         const Bytes file = ReadBytes(kVectors / (std::string(name) + ".dat"));
         EXPECT_EQ(EncodeInventory(ReadJsonItems(kVectors / (std::string(name) + ".json"))), file);
@@ -126,9 +130,11 @@ TEST(NrbfVectors, BytesAfterMessageEndAreIgnored) {
 // ---- our own files -----------------------------------------------------------
 
 TEST(NrbfEncode, RoundTripsEdgeValues) {
-    const std::vector<SavedItem> items = {
-        {0, "apple", 1},       {INT32_MIN, std::nullopt, INT32_MAX}, {-1, "", 0},
-        {7, std::string("a\0b", 3), 2},  {3, std::string(200000, 'x'), 5}};
+    const std::vector<SavedItem> items = {{0, "apple", 1},
+                                          {INT32_MIN, std::nullopt, INT32_MAX},
+                                          {-1, "", 0},
+                                          {7, std::string("a\0b", 3), 2},
+                                          {3, std::string(200000, 'x'), 5}};
     const auto r = Decode(EncodeInventory(items));
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.items, items);
@@ -143,8 +149,8 @@ TEST(NrbfEncode, InvalidUtf8InANameIsReplacedSoTheFileStillReads) {
 
 TEST(NrbfUtf8, RejectsMalformedSequences) {
     EXPECT_TRUE(IsValidUtf8("细竹条 café \xF0\xA0\x80\x80"));
-    for (const char* bad : {"\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE7\xBB",
-                            "\xF8\x88\x80\x80\x80"}) {
+    for (const char* bad : {"\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                            "\xE7\xBB", "\xF8\x88\x80\x80\x80"}) {
         EXPECT_FALSE(IsValidUtf8(bad)) << testing::PrintToString(std::string(bad));
     }
 }
@@ -175,8 +181,8 @@ ClassInfo ItemInfo(BinaryType nameType = BinaryType::String, PrimitiveType count
     c.name = "ItemInfoSaved";
     c.libraryId = 2;
     c.members = {{"id", BinaryType::Primitive, PrimitiveType::Int32, "", 0},
-                 {"name", nameType, nameType == BinaryType::Primitive ? PrimitiveType::Int32 : PrimitiveType::None,
-                  "", 0},
+                 {"name", nameType,
+                  nameType == BinaryType::Primitive ? PrimitiveType::Int32 : PrimitiveType::None, "", 0},
                  {"count", BinaryType::Primitive, countType, "", 0}};
     return c;
 }
@@ -225,13 +231,16 @@ Bytes Good() {
     return w.Take();
 }
 
-void Append(Bytes& b, std::initializer_list<uint8_t> raw) { b.insert(b.end(), raw); }
+void Append(Bytes& b, std::initializer_list<uint8_t> raw) {
+    b.insert(b.end(), raw);
+}
 
 // Replaces the first occurrence of `from` by `to` (same length keeps offsets).
 Bytes Patch(Bytes b, std::string_view from, std::string_view to) {
     const auto same = [](uint8_t x, char y) { return x == static_cast<uint8_t>(y); };
     auto it = std::search(b.begin(), b.end(), from.begin(), from.end(), same);
-    if (it == b.end()) ADD_FAILURE() << "pattern not found: " << from;
+    if (it == b.end())
+        ADD_FAILURE() << "pattern not found: " << from;
     else {
         const auto at = it - b.begin();
         b.erase(it, it + static_cast<std::ptrdiff_t>(from.size()));
@@ -254,7 +263,11 @@ struct HostileCase {
 
 const HostileCase kHostile[] = {
     {"empty file", [] { return Bytes{}; }, "byte 0"},
-    {"not a stream", [] { return Bytes{0x05, 1, 0, 0, 0}; }, "not a serialization stream"},
+    {"not a stream",
+     [] {
+         return Bytes{0x05, 1, 0, 0, 0};
+     },
+     "not a serialization stream"},
     {"format version 2.0",
      [] {
          Writer w;
@@ -271,8 +284,8 @@ const HostileCase kHostile[] = {
          return b;
      },
      "record type needs 1 bytes"},
-    {"string length past the end",
-     [] { return Patch(Good(), "\x09\xE7\xBB\x86", "\xFF\xFF\xFF\x07"); }, "only"},
+    {"string length past the end", [] { return Patch(Good(), "\x09\xE7\xBB\x86", "\xFF\xFF\xFF\x07"); },
+     "only"},
     {"string length prefix of six bytes",
      [] { return Patch(Good(), "\x09\xE7\xBB\x86\xE7\xAB", "\xFF\xFF\xFF\xFF\xFF\x01"); }, "31 bits"},
     {"name not UTF-8", [] { return Patch(Good(), "\xE7\xBB\x86", "\xE7\x3F\x86"); }, "not valid UTF-8"},
@@ -409,7 +422,8 @@ const HostileCase kHostile[] = {
          return w.Take();
      },
      "reference to object 99"},
-    {"cycle: savedItems refers to the root", [] {
+    {"cycle: savedItems refers to the root",
+     [] {
          Writer w;
          Prologue(w, 1);
          w.MessageEnd();
@@ -436,7 +450,8 @@ const HostileCase kHostile[] = {
          return w.Take();
      },
      "not ItemInfoSaved"},
-    {"wrong root class", [] { return Patch(Good(), "InventorySaveData", "InventorySaveDatX"); }, "not allowed"},
+    {"wrong root class", [] { return Patch(Good(), "InventorySaveData", "InventorySaveDatX"); },
+     "not allowed"},
     {"root id names the list",
      [] {
          Writer w;
@@ -484,7 +499,10 @@ const HostileCase kHostile[] = {
      },
      "object id 3 defined twice"},
     {"undefined library",
-     [] { return Patch(Good(), std::string_view("\x0C\x02\x00\x00\x00", 5), std::string_view("\x0C\x07\x00\x00\x00", 5)); },
+     [] {
+         return Patch(Good(), std::string_view("\x0C\x02\x00\x00\x00", 5),
+                      std::string_view("\x0C\x07\x00\x00\x00", 5));
+     },
      "library id 2 is not defined"},
     {"ClassWithId reusing a string's metadata",
      [] {
@@ -606,7 +624,8 @@ const HostileCase kHostile[] = {
          ClassInfo c;
          c.name = "ItemInfoSaved";
          c.libraryId = 2;
-         for (int i = 0; i < 4096; ++i) c.members.push_back({"m" + std::to_string(i), BinaryType::Object, {}, "", 0});
+         for (int i = 0; i < 4096; ++i)
+             c.members.push_back({"m" + std::to_string(i), BinaryType::Object, {}, "", 0});
          w.ClassWithMembersAndTypes(1, c);
          for (int i = 0; i < 4096; ++i) w.Null();
          for (int32_t k = 0; k < 300; ++k) {
@@ -634,7 +653,9 @@ const HostileCase kHostile[] = {
      "nested deeper"},
 };
 
-void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HostileTest : public testing::TestWithParam<HostileCase> {};
 
@@ -649,7 +670,8 @@ TEST_P(HostileTest, IsRefusedWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Nrbf, HostileTest, testing::ValuesIn(kHostile), [](const auto& info) {
     std::string n;
-    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = info.param.name; *p; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
 
@@ -686,11 +708,11 @@ TEST(NrbfLayouts, ClassesWithoutTypeInfoRead) {
     List(w, 1);
     ItemArray(w, 1);
     Bytes b = w.Take();
-    Append(b, {0x03, 5, 0, 0, 0, 13, 'I', 't', 'e', 'm', 'I', 'n', 'f', 'o', 'S', 'a', 'v', 'e', 'd', 3, 0, 0, 0,
-               2, 'i', 'd', 4, 'n', 'a', 'm', 'e', 5, 'c', 'o', 'u', 'n', 't', 2, 0, 0, 0,
-               0x08, 0x08, 7, 0, 0, 0,            // id = 7
-               0x06, 6, 0, 0, 0, 2, 'o', 'k',     // name = "ok"
-               0x08, 0x08, 0xFE, 0xFF, 0xFF, 0xFF,  // count = -2
+    Append(b, {0x03, 5,    0,    0,    0,    13,   'I', 't', 'e', 'm',  'I',  'n', 'f', 'o', 'S', 'a',
+               'v',  'e',  'd',  3,    0,    0,    0,   2,   'i', 'd',  4,    'n', 'a', 'm', 'e', 5,
+               'c',  'o',  'u',  'n',  't',  2,    0,   0,   0,   0x08, 0x08, 7,   0,   0,   0,  // id = 7
+               0x06, 6,    0,    0,    0,    2,    'o', 'k',  // name = "ok"
+               0x08, 0x08, 0xFE, 0xFF, 0xFF, 0xFF,            // count = -2
                0x0B});
     const auto r = Decode(b);
     ASSERT_TRUE(r.ok()) << r.error;
@@ -703,8 +725,9 @@ TEST(NrbfLayouts, GenericReaderKeepsOtherRecordsAsData) {
     Writer w;
     w.Header(1);
     Bytes b = w.Take();
-    Append(b, {0x0F, 1, 0, 0, 0, 2, 0, 0, 0, 0x07, 0x34, 0x12, 0xFF, 0xFF,  // Int16[] {0x1234, -1}
-               0x11, 2, 0, 0, 0, 3, 0, 0, 0, 0x06, 3, 0, 0, 0, 1, 'x', 0x0D, 0x02,  // string[] {"x", null, null}
+    Append(b, {0x0F, 1,   0,    0,    0, 2, 0, 0, 0, 0x07, 0x34, 0x12, 0xFF, 0xFF,  // Int16[] {0x1234, -1}
+               0x11, 2,   0,    0,    0, 3, 0, 0, 0, 0x06, 3,    0,    0,    0,
+               1,    'x', 0x0D, 0x02,  // string[] {"x", null, null}
                0x0B});
     const auto parsed = Parse(std::span<const uint8_t>(b));
     ASSERT_TRUE(parsed.ok()) << parsed.error;

@@ -28,7 +28,7 @@ using eng::Vec3;
 
 // Writes down every contact event its object receives, as "kind+Tag" / "kind-Tag".
 class ContactProbe : public eng::Behaviour {
-public:
+  public:
     std::vector<std::string> seen;
     void OnTriggerEnter(SceneObject& o) override { seen.push_back("trigger+" + o.tag); }
     void OnTriggerExit(SceneObject& o) override { seen.push_back("trigger-" + o.tag); }
@@ -37,7 +37,7 @@ public:
 };
 
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     PhysicsTest() : world(Options()) {
         world.log.SetEcho(false);
         eng::RegisterPhysicsBehaviours(world.registry);
@@ -157,8 +157,10 @@ TEST_F(PhysicsTest, ContactEventsReachBothObjectsWithTheOther) {
     auto* ballProbe = ball->Add<ContactProbe>();
 
     Seconds(2);
-    EXPECT_EQ(ballProbe->seen, (std::vector<std::string>{"trigger+Zone", "trigger-Zone", "collision+Ground"}));
-    EXPECT_EQ(zone->Get<ContactProbe>()->seen, (std::vector<std::string>{"trigger+Player", "trigger-Player"}));
+    EXPECT_EQ(ballProbe->seen,
+              (std::vector<std::string>{"trigger+Zone", "trigger-Zone", "collision+Ground"}));
+    EXPECT_EQ(zone->Get<ContactProbe>()->seen,
+              (std::vector<std::string>{"trigger+Player", "trigger-Player"}));
     EXPECT_EQ(groundProbe->seen, (std::vector<std::string>{"collision+Player"}));
 
     // Hiding the ball ends its contact: the ground hears of it after the next step,
@@ -211,7 +213,12 @@ TEST_F(PhysicsTest, OverlapCircleHonoursTheLayerMask) {
         {"same circle, one layer", {1, 0}, 0.6f, 1u << 8, true, {b}},
         {"layer 20", {4, 0}, 0.1f, 1u << 20, true, {c}},
         {"empty mask", {4, 0}, 5, 0, true, {}},
-        {"circle just short of the box (past its 1 cm skin)", {0, 0.83f}, 0.3f, PhysicsSystem::kAllLayers, true, {}},
+        {"circle just short of the box (past its 1 cm skin)",
+         {0, 0.83f},
+         0.3f,
+         PhysicsSystem::kAllLayers,
+         true,
+         {}},
         {"trigger counted", {6, 0}, 0.1f, 1u << 3, true, {t}},
         {"trigger left out", {6, 0}, 0.1f, 1u << 3, false, {}},
     };
@@ -342,7 +349,8 @@ TEST_F(PhysicsTest, SceneDataSetsBodiesAndReportsBadValues) {
         R"({"objects": [{"name": "Lift", "behaviours": [{"type": "Rigidbody2D", "bodyType": "floaty"}]}]})");
     EXPECT_FALSE(world.BuildScene("phys", bad, out, errors));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("scenes/phys.json: /Lift: Rigidbody2D.bodyType: unknown body type"), std::string::npos)
+    EXPECT_NE(errors[0].find("scenes/phys.json: /Lift: Rigidbody2D.bodyType: unknown body type"),
+              std::string::npos)
         << errors[0];
 }
 

@@ -6,9 +6,9 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -67,7 +67,7 @@ int Warnings(const Log& log) {
 }
 
 class PrefsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "jx-prefs-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
@@ -143,9 +143,15 @@ TEST_F(PrefsTest, AKeyHoldsOneTypeAndTheOtherGetterGivesItsDefault) {
 }
 
 TEST_F(PrefsTest, FloatsAndIntsReadBackBitExact) {
-    const float floats[] = {0.79999995f, 0.8f, 0.1f, 0.6f, 1e-45f, -1e-45f, 0.0f, -0.0f, FLT_MIN,
-                            1.1754942e-38f /* largest denormal */, FLT_MAX, -FLT_MAX, FLT_EPSILON,
-                            16777216.0f, 123456792.0f, 1e10f, 3.14159274f, std::nextafter(1.0f, 2.0f)};
+    const float floats[] = {0.79999995f,  0.8f,
+                            0.1f,         0.6f,
+                            1e-45f,       -1e-45f,
+                            0.0f,         -0.0f,
+                            FLT_MIN,      1.1754942e-38f /* largest denormal */,
+                            FLT_MAX,      -FLT_MAX,
+                            FLT_EPSILON,  16777216.0f,
+                            123456792.0f, 1e10f,
+                            3.14159274f,  std::nextafter(1.0f, 2.0f)};
     const int ints[] = {INT_MIN, INT_MAX, 0, -1, 1, 16777217};
     {
         PrefsStore s(dir, log);
@@ -155,7 +161,8 @@ TEST_F(PrefsTest, FloatsAndIntsReadBackBitExact) {
     PrefsStore again(dir, log);
     for (size_t i = 0; i < std::size(floats); ++i)
         EXPECT_EQ(Bits(again.GetFloat("f" + std::to_string(i), 42.0f)), Bits(floats[i])) << floats[i];
-    for (size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(again.GetInt("i" + std::to_string(i), 42), ints[i]);
+    for (size_t i = 0; i < std::size(ints); ++i)
+        EXPECT_EQ(again.GetInt("i" + std::to_string(i), 42), ints[i]);
 
     // Written in the shortest form that names the float, so the file stays readable.
     std::string text = Slurp(File());
@@ -183,7 +190,8 @@ TEST_F(PrefsTest, RandomFloatBitPatternsReadBackExact) {
         }
         PrefsStore again(dir, log);
         for (int k = 0; k < 10; ++k)
-            ASSERT_EQ(Bits(again.GetFloat("r" + std::to_string(k), 0)), Bits(written[size_t(k)])) << written[size_t(k)];
+            ASSERT_EQ(Bits(again.GetFloat("r" + std::to_string(k), 0)), Bits(written[size_t(k)]))
+                << written[size_t(k)];
     }
 }
 
@@ -252,29 +260,28 @@ TEST_P(PrefsCorruptTest, IsMovedAsideWithAWarningAndPlayStartsFromDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PrefsCorruptTest,
-    ::testing::Values(
-        CorruptCase{"Empty", ""},
-        CorruptCase{"GarbageBytes", std::string("\x00\xff\xfe\x13garbage\x00", 13)},
-        CorruptCase{"TruncatedJson", R"({"int": {"a": 1}, "float": {"b": 0.)"},
-        CorruptCase{"TrailingGarbage", R"({"int": {"a": 1}, "float": {}} x)"},
-        CorruptCase{"TopLevelArray", R"([{"int": {"a": 1}, "float": {}}])"},
-        CorruptCase{"TopLevelNumber", "42"},
-        CorruptCase{"MissingFloatSection", R"({"int": {"a": 1}})"},
-        CorruptCase{"MissingIntSection", R"({"float": {"b": 1.5}})"},
-        CorruptCase{"SectionIsAnArray", R"({"int": [1, 2], "float": {}})"},
-        CorruptCase{"SectionIsNull", R"({"int": {"a": 1}, "float": null})"},
-        CorruptCase{"IntIsAString", R"({"int": {"a": "1"}, "float": {}})"},
-        CorruptCase{"IntIsNull", R"({"int": {"a": null}, "float": {}})"},
-        CorruptCase{"IntIsABool", R"({"int": {"a": true}, "float": {}})"},
-        CorruptCase{"IntIsAnObject", R"({"int": {"a": {"v": 1}}, "float": {}})"},
-        CorruptCase{"FloatIsAString", R"({"int": {"a": 1}, "float": {"b": "0.5"}})"},
-        CorruptCase{"FloatIsAnArray", R"({"int": {}, "float": {"b": [0.5]}})"},
-        CorruptCase{"IntAboveRange", R"({"int": {"a": 2147483648}, "float": {}})"},
-        CorruptCase{"IntBelowRange", R"({"int": {"a": -2147483649}, "float": {}})"},
-        CorruptCase{"IntBeyond64Bits", R"({"int": {"a": 99999999999999999999}, "float": {}})"},
-        CorruptCase{"IntWrittenAsHugeFloat", R"({"int": {"a": 1e12}, "float": {}})"},
-        CorruptCase{"FloatBeyondFloatRange", R"({"int": {"a": 1}, "float": {"b": 1e39}})"},
-        CorruptCase{"InvalidUtf8Key", std::string("{\"int\": {\"a\xff\": 1}, \"float\": {}}")}),
+    ::testing::Values(CorruptCase{"Empty", ""},
+                      CorruptCase{"GarbageBytes", std::string("\x00\xff\xfe\x13garbage\x00", 13)},
+                      CorruptCase{"TruncatedJson", R"({"int": {"a": 1}, "float": {"b": 0.)"},
+                      CorruptCase{"TrailingGarbage", R"({"int": {"a": 1}, "float": {}} x)"},
+                      CorruptCase{"TopLevelArray", R"([{"int": {"a": 1}, "float": {}}])"},
+                      CorruptCase{"TopLevelNumber", "42"},
+                      CorruptCase{"MissingFloatSection", R"({"int": {"a": 1}})"},
+                      CorruptCase{"MissingIntSection", R"({"float": {"b": 1.5}})"},
+                      CorruptCase{"SectionIsAnArray", R"({"int": [1, 2], "float": {}})"},
+                      CorruptCase{"SectionIsNull", R"({"int": {"a": 1}, "float": null})"},
+                      CorruptCase{"IntIsAString", R"({"int": {"a": "1"}, "float": {}})"},
+                      CorruptCase{"IntIsNull", R"({"int": {"a": null}, "float": {}})"},
+                      CorruptCase{"IntIsABool", R"({"int": {"a": true}, "float": {}})"},
+                      CorruptCase{"IntIsAnObject", R"({"int": {"a": {"v": 1}}, "float": {}})"},
+                      CorruptCase{"FloatIsAString", R"({"int": {"a": 1}, "float": {"b": "0.5"}})"},
+                      CorruptCase{"FloatIsAnArray", R"({"int": {}, "float": {"b": [0.5]}})"},
+                      CorruptCase{"IntAboveRange", R"({"int": {"a": 2147483648}, "float": {}})"},
+                      CorruptCase{"IntBelowRange", R"({"int": {"a": -2147483649}, "float": {}})"},
+                      CorruptCase{"IntBeyond64Bits", R"({"int": {"a": 99999999999999999999}, "float": {}})"},
+                      CorruptCase{"IntWrittenAsHugeFloat", R"({"int": {"a": 1e12}, "float": {}})"},
+                      CorruptCase{"FloatBeyondFloatRange", R"({"int": {"a": 1}, "float": {"b": 1e39}})"},
+                      CorruptCase{"InvalidUtf8Key", std::string("{\"int\": {\"a\xff\": 1}, \"float\": {}}")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsTest, AFolderInPlaceOfTheFileIsMovedAside) {
@@ -377,9 +384,13 @@ std::vector<int> RunAndKill(std::mt19937& rng, int maxWaitMicros, ChildFn child)
     return done;
 }
 
-void Report(int fd, int value) { (void)!::write(fd, &value, sizeof value); }
+void Report(int fd, int value) {
+    (void)!::write(fd, &value, sizeof value);
+}
 
-float FloatFor(int n) { return float(n) * 0.1f; }
+float FloatFor(int n) {
+    return float(n) * 0.1f;
+}
 
 TEST_F(PrefsTest, AKilledWriterLeavesTheLastFinishedWriteOrTheOneAfterIt) {
     std::random_device rd;
@@ -520,7 +531,8 @@ TEST_F(AtomicFileTest, AKilledWriterLeavesACompleteFileAndACompleteBackup) {
         std::optional<std::vector<uint8_t>> main = eng::ReadFile(p, &error);
         ASSERT_TRUE(main) << "round " << round << ": " << error;
         const int kp = ContentNumber(*main);
-        ASSERT_TRUE(kp == lastDone || kp == lastDone + 1) << "file holds " << kp << ", last done " << lastDone;
+        ASSERT_TRUE(kp == lastDone || kp == lastDone + 1)
+            << "file holds " << kp << ", last done " << lastDone;
         if (kp >= 2) {
             std::optional<std::vector<uint8_t>> backup = eng::ReadFile(bak, &error);
             ASSERT_TRUE(backup) << "round " << round << ": " << error;
@@ -537,7 +549,7 @@ TEST_F(AtomicFileTest, AKilledWriterLeavesACompleteFileAndACompleteBackup) {
 // ---- Data folder ------------------------------------------------------------
 
 class DataDirTest : public PrefsTest {
-protected:
+  protected:
     void SetUp() override {
         PrefsTest::SetUp();
         Remember("XDG_DATA_HOME");
@@ -545,8 +557,10 @@ protected:
     }
     void TearDown() override {
         for (const auto& [name, value] : saved) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
         }
         PrefsTest::TearDown();
     }
@@ -566,8 +580,10 @@ TEST_F(DataDirTest, FollowsXdgDataHomeAndCreatesTheFolder) {
 TEST_F(DataDirTest, FallsBackToHomeWhenXdgIsUnsetOrRelative) {
     ::setenv("HOME", dir.c_str(), 1);
     for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/path"}) {
-        if (xdg) ::setenv("XDG_DATA_HOME", xdg, 1);
-        else ::unsetenv("XDG_DATA_HOME");
+        if (xdg)
+            ::setenv("XDG_DATA_HOME", xdg, 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
         EXPECT_EQ(eng::DefaultDataDir(), dir / ".local" / "share" / "jiangxin") << (xdg ? xdg : "unset");
     }
     EXPECT_TRUE(fs::is_directory(dir / ".local" / "share" / "jiangxin"));

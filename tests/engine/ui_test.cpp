@@ -30,7 +30,7 @@ using namespace eng;
 
 // A target for scene-data bindings: counts Hit() calls and records Set(value).
 class Probe : public Behaviour {
-public:
+  public:
     int hits = 0;
     std::vector<float> values;
     void Hit() { ++hits; }
@@ -58,7 +58,7 @@ WorldOptions TestOptions(const std::filesystem::path& dataDir) {
 }
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     UiTest() : dataDir_(FreshDataDir()), world(TestOptions(dataDir_)) {
         world.log.SetEcho(false);
         RegisterUiBehaviours(world.registry);
@@ -104,7 +104,9 @@ protected:
     std::unique_ptr<UiSystem> ui;
 };
 
-std::string PathOf(const SceneObject* o) { return o ? o->Path() : std::string("nothing"); }
+std::string PathOf(const SceneObject* o) {
+    return o ? o->Path() : std::string("nothing");
+}
 
 // --- Hit-testing ---
 
@@ -251,7 +253,8 @@ TEST_F(UiTest, RemovingRunTimeListenersKeepsTheSceneBindings) {
 
     ok->Click();
     EXPECT_EQ(probe->hits, 1);
-    EXPECT_EQ(order, (std::vector<std::string>{"first:1", "second"})) << "scene bindings run before run-time ones";
+    EXPECT_EQ(order, (std::vector<std::string>{"first:1", "second"}))
+        << "scene bindings run before run-time ones";
 
     ok->RemoveListener(second);
     order.clear();
@@ -350,7 +353,7 @@ TEST_F(UiTest, DraggingTheSliderFollowsThePointer) {
 // --- Layout groups ---
 
 class LayoutTest : public UiTest {
-protected:
+  protected:
     // A container of `n` children of the given size, built in code.
     SceneObject* MakeContainer(Vec2 size, int n, Vec2 childSize) {
         SceneObject* c = Box("Container", nullptr, {0, 0}, size);
@@ -473,10 +476,13 @@ TEST_F(LayoutTest, SceneDataNamesLayoutKindsAndRejectsUnknownOnes) {
         const char* field;
         const char* value;
     };
-    for (Case c : {Case{"kind", R"("diagonal")"}, Case{"padding", "[1, 2]"}, Case{"childAlignment", R"("middle")"}}) {
+    for (Case c :
+         {Case{"kind", R"("diagonal")"}, Case{"padding", "[1, 2]"}, Case{"childAlignment", R"("middle")"}}) {
         SCOPED_TRACE(c.field);
-        json bad = json::parse(std::string(R"({"objects": [{"name": "G", "rect": {}, "behaviours": [{"type": "LayoutGroup", ")") +
-                               c.field + "\": " + c.value + "}]}]}");
+        json bad = json::parse(
+            std::string(
+                R"({"objects": [{"name": "G", "rect": {}, "behaviours": [{"type": "LayoutGroup", ")") +
+            c.field + "\": " + c.value + "}]}]}");
         out.clear();
         errors.clear();
         EXPECT_FALSE(world.BuildScene("bad", bad, out, errors));
@@ -594,8 +600,8 @@ TEST(CurveTest, EvaluateClampsOutsideItsKeys) {
     struct Case {
         float t, want;
     };
-    for (Case c : {Case{-1, 0}, Case{-0.001f, 0}, Case{0, 0}, Case{0.25f, 0.15625f}, Case{0.5f, 0.5f}, Case{1, 1},
-                   Case{1.5f, 1}, Case{100, 1}}) {
+    for (Case c : {Case{-1, 0}, Case{-0.001f, 0}, Case{0, 0}, Case{0.25f, 0.15625f}, Case{0.5f, 0.5f},
+                   Case{1, 1}, Case{1.5f, 1}, Case{100, 1}}) {
         SCOPED_TRACE(c.t);
         EXPECT_NEAR(ease.Evaluate(c.t), c.want, 1e-6);
     }

@@ -56,8 +56,8 @@ TEST(VolumeSetting, ShownNumberIsTruncatedFromTheStoredFraction) {
         float stored;
         int shown;
     } cases[] = {
-        {0.6f, 60}, {1.0f, 100}, {0.0f, 0}, {0.79999995f, 79}, {1.49011612e-08f, 0}, {0.899999976f, 90},
-        {0.100000016f, 10}, {0.555f, 55},
+        {0.6f, 60},           {1.0f, 100},        {0.0f, 0},          {0.79999995f, 79},
+        {1.49011612e-08f, 0}, {0.899999976f, 90}, {0.100000016f, 10}, {0.555f, 55},
     };
     for (const Case& c : cases) EXPECT_EQ(VolumeSetting::FromStored(c.stored).shown, c.shown) << c.stored;
 }
@@ -77,7 +77,7 @@ TEST(VolumeSetting, NumberAndFractionStepApartAfterAReload) {
 // A scene with an audio manager and its two labels, on a data folder that
 // outlives the World so a second World is the next scene (or the next run).
 class AudioSceneTest : public ::testing::Test {
-protected:
+  protected:
     AudioSceneTest() {
         dataDir = std::filesystem::path(::testing::TempDir()) /
                   ("audio_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));

@@ -73,7 +73,7 @@ struct Chains {
 // A dialogue panel with a label, a next button, three answer buttons with
 // labels inside, and an item tip, wired to a runner.
 class RunnerTest : public ::testing::Test {
-protected:
+  protected:
     RunnerTest() : world(Options()) {
         panelObj = world.CreateObject("Panel");
         panel = panelObj->Add<PanelAnim>();

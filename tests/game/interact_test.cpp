@@ -51,7 +51,7 @@ eng::WorldOptions Options(const std::filesystem::path& dir) {
 }
 
 class InteractWorld : public ::testing::Test {
-protected:
+  protected:
     InteractWorld() : dir(FreshDataDir()), world(Options(dir)) {}
     ~InteractWorld() override { std::filesystem::remove_all(dir); }
 
@@ -69,7 +69,7 @@ protected:
 // A player and points along x, each with a prompt, a button and a sliding
 // panel of its own, and the scene's relay.
 class PointTest : public InteractWorld {
-protected:
+  protected:
     PointTest() {
         relay = world.CreateObject("InteractCtrl")->Add<InteractCtrl>();
         player = world.CreateObject("Player");
@@ -240,8 +240,11 @@ TEST(WorkshopInteractNames, OnlyTheTwoPiecePointsServeOnce) {
         const char* name;
         bool oneShot;
     };
-    const Case cases[] = {{"oldTree_0", true}, {"WoodChips", true}, {"oldTree_1", false},
-                          {"WoodChips(Clone)", false}, {"Bench", false}};
+    const Case cases[] = {{"oldTree_0", true},
+                          {"WoodChips", true},
+                          {"oldTree_1", false},
+                          {"WoodChips(Clone)", false},
+                          {"Bench", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(WorkshopInteract::IsOneShotName(c.name), c.oneShot);
@@ -336,8 +339,8 @@ TEST_F(InteractWorld, TheInteractionKeyIsReadByName) {
     world.registry.Register<WorkshopInteract>("WorkshopInteract");
     struct Case {
         nlohmann::json value;
-        eng::Key key;        // when it loads
-        const char* error;   // a fragment of the message otherwise
+        eng::Key key;       // when it loads
+        const char* error;  // a fragment of the message otherwise
     };
     const Case cases[] = {
         {"E", eng::Key::E, nullptr},
@@ -349,7 +352,9 @@ TEST_F(InteractWorld, TheInteractionKeyIsReadByName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.dump());
         nlohmann::json scene = {
-            {"objects", {{{"name", "Point"}, {"behaviours", {{{"type", "WorkshopInteract"}, {"interactionKey", c.value}}}}}}}};
+            {"objects",
+             {{{"name", "Point"},
+               {"behaviours", {{{"type", "WorkshopInteract"}, {"interactionKey", c.value}}}}}}}};
         std::vector<std::unique_ptr<eng::SceneObject>> roots;
         std::vector<std::string> errors;
         world.log.SetEcho(false);
@@ -456,7 +461,7 @@ TEST_F(InteractWorld, TheMessagePanelFollowsTheHubEveryFrame) {
 
 // The memory panel's three pictures and a piece point beside its interaction point.
 class MemoryTest : public InteractWorld {
-protected:
+  protected:
     MemoryTest() {
         panel = world.CreateObject("LubanMemoryPanel");
         panel->Add<PanelAnim>();
@@ -531,7 +536,8 @@ TEST_F(MemoryTest, GetPieceRecordsItsPieceAndCountsUp) {
         const char* key;  // null: nothing recorded
         int countAfter;
     };
-    const Case cases[] = {{2, "luBanMemSecondPiece", 2}, {3, "luBanMemThirdPiece", 2}, {1, nullptr, 1}, {4, nullptr, 1}};
+    const Case cases[] = {
+        {2, "luBanMemSecondPiece", 2}, {3, "luBanMemThirdPiece", 2}, {1, nullptr, 1}, {4, nullptr, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         prefs().DeleteAll();
@@ -539,7 +545,8 @@ TEST_F(MemoryTest, GetPieceRecordsItsPieceAndCountsUp) {
         prefs().SetInt("luBanMemPieces", 1);
         AddPoint("WoodChips", c.index)->GetPiece();
         EXPECT_EQ(prefs().GetInt("luBanMemPieces"), c.countAfter);
-        EXPECT_EQ(prefs().HasKey("luBanMemSecondPiece"), c.key && std::string(c.key) == "luBanMemSecondPiece");
+        EXPECT_EQ(prefs().HasKey("luBanMemSecondPiece"),
+                  c.key && std::string(c.key) == "luBanMemSecondPiece");
         EXPECT_EQ(prefs().HasKey("luBanMemThirdPiece"), c.key && std::string(c.key) == "luBanMemThirdPiece");
         world.Destroy(point);
         Frames(1);

@@ -6,10 +6,10 @@
 // really wrote - never a torn file, never a lost bag.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -39,8 +39,12 @@ constexpr int kKills = 300;
 constexpr int kSequence[] = {3, 8, 3, 10, 0, 3, 8, 11, 4, 10, 3};
 constexpr int kSequenceLength = int(std::size(kSequence));
 
-bool IsUse(long step) { return step % 5 == 4; }
-int IdOf(long step) { return kSequence[step % kSequenceLength]; }
+bool IsUse(long step) {
+    return step % 5 == 4;
+}
+int IdOf(long step) {
+    return kSequence[step % kSequenceLength];
+}
 
 eng::WorldOptions Options(const fs::path& dir) {
     eng::WorldOptions o;
@@ -64,8 +68,10 @@ eng::WorldOptions Options(const fs::path& dir) {
         close(readyFd);
         InventorySystem* inv = InventorySystem::instance.Get();
         for (long step = 0;; ++step) {
-            if (IsUse(step)) inv->UseItem(IdOf(step));
-            else inv->AddItem(IdOf(step));
+            if (IsUse(step))
+                inv->UseItem(IdOf(step));
+            else
+                inv->AddItem(IdOf(step));
             inv->world().log.Clear();  // the log is kept in memory; do not let it grow
         }
     }
@@ -73,7 +79,7 @@ eng::WorldOptions Options(const fs::path& dir) {
 
 // What the bag holds after the child's steps 0..n-1, starting from `start`.
 class Model {
-public:
+  public:
     Model(Bag start, const std::map<int, std::string>& names) : bag_(std::move(start)), names_(names) {}
     void Step(long step) {
         int id = IdOf(step);
@@ -90,7 +96,7 @@ public:
     }
     const Bag& bag() const { return bag_; }
 
-private:
+  private:
     Bag bag_;
     const std::map<int, std::string>& names_;
 };
@@ -175,7 +181,8 @@ TEST(InventoryKill, AKilledWriterAlwaysLeavesABagItWrote) {
             << "kill " << round << ": neither inventory.dat nor inventory.dat.bak decodes";
         if (!now) now = Bag{};
         if (fs::exists(dir / "inventory.dat.bak")) {
-            ASSERT_TRUE(Decode(dir / "inventory.dat.bak")) << "kill " << round << ": the backup does not decode";
+            ASSERT_TRUE(Decode(dir / "inventory.dat.bak"))
+                << "kill " << round << ": the backup does not decode";
         }
 
         // It must be one of the states the child went through.
@@ -196,8 +203,9 @@ TEST(InventoryKill, AKilledWriterAlwaysLeavesABagItWrote) {
 
     fs::remove_all(dir);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%d kills in %.1f s: %d mid-write, %d made progress, %d read from the backup; final bag %zu kinds\n",
-                kKills, seconds, midWrite, progressed, fromBackup, last.size());
+    std::printf(
+        "%d kills in %.1f s: %d mid-write, %d made progress, %d read from the backup; final bag %zu kinds\n",
+        kKills, seconds, midWrite, progressed, fromBackup, last.size());
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ constexpr int kPaper = int(ItemID::xuanzhi);
 constexpr int kBamboo = int(ItemID::xizhutiao);
 constexpr int kPaint = int(ItemID::yanliao);
 
-std::vector<uint8_t> Bytes(const fs::path& p) { return eng::ReadFile(p, nullptr).value_or(std::vector<uint8_t>{}); }
+std::vector<uint8_t> Bytes(const fs::path& p) {
+    return eng::ReadFile(p, nullptr).value_or(std::vector<uint8_t>{});
+}
 
 void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -60,7 +62,7 @@ std::optional<std::vector<SavedItem>> Decode(const fs::path& p) {
 // A World on a fresh data folder with the inventory test scene loaded; it can
 // load the scene again or be torn down and built again on the same folder.
 class InventoryTest : public ::testing::Test {
-protected:
+  protected:
     InventoryTest() : dir(FreshDir()) { Start(); }
     ~InventoryTest() override {
         Stop();
@@ -302,7 +304,8 @@ TEST_F(InventoryTest, TheFruitButtonsEachUseOneOfTheirItem) {
         SCOPED_TRACE(c.text);
         (handlers->*c.handler)();
         EXPECT_TRUE(log().Contains(c.text));
-        for (int id : {kAppleId, kEggId, kOrangeId}) EXPECT_EQ(inv()->ItemCount(id), id <= c.id ? 1 : 2) << id;
+        for (int id : {kAppleId, kEggId, kOrangeId})
+            EXPECT_EQ(inv()->ItemCount(id), id <= c.id ? 1 : 2) << id;
     }
 }
 
@@ -319,7 +322,8 @@ TEST_F(InventoryTest, LuBanCheckShowsOnlyWhatTheKeysAllow) {
 
 // What is on disk when the inventory is made, and what it must load and log.
 TEST_F(InventoryTest, DamagedOrMissingFilesFallBackToTheBackup) {
-    const std::vector<uint8_t> good = eng::nrbf::EncodeInventory({{kBamboo, "细竹条", 4}, {kPaper, "宣纸", 1}});
+    const std::vector<uint8_t> good =
+        eng::nrbf::EncodeInventory({{kBamboo, "细竹条", 4}, {kPaper, "宣纸", 1}});
     const std::vector<uint8_t> older = eng::nrbf::EncodeInventory({{kBamboo, "细竹条", 3}});
     const std::vector<uint8_t> torn(good.begin(), good.begin() + long(good.size() / 2));
     const std::vector<uint8_t> junk = {'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};
@@ -331,7 +335,12 @@ TEST_F(InventoryTest, DamagedOrMissingFilesFallBackToTheBackup) {
         int errors;
     };
     const Case cases[] = {
-        {"good file", good, older, {"细竹条(Clone):4", "宣纸(Clone):1"}, {"背包数据从存档加载: inventory.dat"}, 0},
+        {"good file",
+         good,
+         older,
+         {"细竹条(Clone):4", "宣纸(Clone):1"},
+         {"背包数据从存档加载: inventory.dat"},
+         0},
         {"torn file", torn, older, {"细竹条(Clone):3"}, {"背包数据从备份加载: inventory.dat.bak"}, 1},
         {"junk file", junk, older, {"细竹条(Clone):3"}, {"背包数据从备份加载: inventory.dat.bak"}, 1},
         {"empty file", std::vector<uint8_t>{}, older, {"细竹条(Clone):3"}, {"背包数据从备份加载"}, 1},
@@ -342,7 +351,8 @@ TEST_F(InventoryTest, DamagedOrMissingFilesFallBackToTheBackup) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* f : {"inventory.dat", "inventory.dat.bak", "inventory.dat.corrupt"}) fs::remove(dir / f);
+        for (const char* f : {"inventory.dat", "inventory.dat.bak", "inventory.dat.corrupt"})
+            fs::remove(dir / f);
         if (c.main) WriteBytes(file(), *c.main);
         if (c.bak) WriteBytes(backup(), *c.bak);
         log().Clear();
@@ -372,7 +382,8 @@ TEST_F(InventoryTest, AnUnknownIdInTheFileStopsTheSlotsButLosesNothing) {
     EXPECT_EQ(Slots(), (std::vector<std::string>{"细竹条(Clone):2"}));
     EXPECT_EQ(inv()->ItemCount(kPaper), 5);
     inv()->AddItem(kBamboo);
-    EXPECT_EQ(Decode(file()), (std::vector<SavedItem>{{kBamboo, "细竹条", 3}, {99, "怪东西", 1}, {kPaper, "宣纸", 5}}));
+    EXPECT_EQ(Decode(file()),
+              (std::vector<SavedItem>{{kBamboo, "细竹条", 3}, {99, "怪东西", 1}, {kPaper, "宣纸", 5}}));
 }
 
 TEST_F(InventoryTest, AFailedWriteIsLoggedAndTheBagInMemoryStays) {
@@ -421,8 +432,10 @@ TEST(InventoryData, ItemDefinitionsWithBadTemplatesAreReportedAtLoad) {
         const char* error;  // empty: loads
     };
     const Case cases[] = {
-        {{{"id", 8}, {"name", "宣纸"}, {"icon_UI", "templates/items/xuanzhi.json"}, {"description", "纸"}}, ""},
-        {{{"id", 8}, {"name", "纸"}, {"icon_UI", "templates/items/xuanzhi.json"}}, "not \"纸\" like its item"},
+        {{{"id", 8}, {"name", "宣纸"}, {"icon_UI", "templates/items/xuanzhi.json"}, {"description", "纸"}},
+         ""},
+        {{{"id", 8}, {"name", "纸"}, {"icon_UI", "templates/items/xuanzhi.json"}},
+         "not \"纸\" like its item"},
         {{{"id", 8}, {"name", "宣纸"}}, "needs an icon template"},
         {{{"id", 8}, {"icon_UI", "templates/items/xuanzhi.json"}}, "needs a name"},
         {{{"id", 8}, {"name", "宣纸"}, {"icon_UI", "templates/items/none.json"}}, "template file not found"},

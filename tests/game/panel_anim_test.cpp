@@ -3,10 +3,10 @@
 // "LoadPanel" cover that stays visible in place.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "engine/scene/World.h"
 #include "game/system/PanelAnim.h"
@@ -18,7 +18,7 @@ constexpr float kFrame = 1.0f / 60;
 const char* kMissingEffect = "未找到名为 panelOut 的音效";
 
 class PanelAnimTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
               ("jx-panel-" + std::to_string(::getpid()) + "-" +

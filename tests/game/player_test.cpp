@@ -52,7 +52,7 @@ eng::WorldOptions Options(const std::filesystem::path& dataDir) {
 // tests/data/scenes/player_field.json with physics, animation and the
 // interface running, settled with the player standing on the ground.
 class PlayerTest : public ::testing::Test {
-protected:
+  protected:
     PlayerTest() : dataDir_(FreshDataDir()), world(Options(dataDir_)) {
         world.log.SetEcho(false);
         eng::RegisterUiBehaviours(world.registry);
@@ -142,9 +142,9 @@ TEST_F(PlayerTest, TakesTheSlotsAndTheSceneDefaults) {
 // speed is set outright, so it is full from the first physics step.
 struct SteerCase {
     const char* name;
-    eng::Key key;          // Key::None: no key held
-    const char* button;    // nullptr: no button held
-    float speed;           // expected horizontal speed
+    eng::Key key;        // Key::None: no key held
+    const char* button;  // nullptr: no button held
+    float speed;         // expected horizontal speed
     bool facingRight;
 };
 
@@ -171,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SteerCase{"LeftButton", eng::Key::None, "/Left", -5.0f, false},
                       SteerCase{"LeftButtonBeatsRightKey", eng::Key::Right, "/Left", -5.0f, false},
                       SteerCase{"RightButtonBeatsLeftKey", eng::Key::Left, "/Right", 5.0f, true},
-                      SteerCase{"JumpButtonLeavesTheKeyboardInCharge", eng::Key::Left, "/JumpBtn", -5.0f, false}),
+                      SteerCase{"JumpButtonLeavesTheKeyboardInCharge", eng::Key::Left, "/JumpBtn", -5.0f,
+                                false}),
     [](const ::testing::TestParamInfo<SteerCase>& i) { return std::string(i.param.name); });
 
 TEST_F(PlayerTest, ReleasingEitherButtonHandsBackToTheKeyboard) {
@@ -277,7 +278,8 @@ TEST_F(PlayerTest, WhileInteractingStopsButStillFallsAndKeepsTheRequest) {
     EXPECT_EQ(Param("running"), running);  // the frame tick changed nothing
     EXPECT_FALSE(Param("falling"));
     // Landed under the lock, then freed: the waiting request turns into prejump.
-    ASSERT_TRUE(FramesUntil([&] { return std::fabs(body->velocity().y) < 1e-3f && Y() < groundY + 0.05f; }, 120));
+    ASSERT_TRUE(
+        FramesUntil([&] { return std::fabs(body->velocity().y) < 1e-3f && Y() < groundY + 0.05f; }, 120));
     EXPECT_TRUE(CustomInputManager::jumpPressed);
     move->EndInteract();
     Frames(1);

@@ -31,7 +31,10 @@ TEST(Utf16Units, CountsTheWayTheTypewriterSteps) {
         {"CR LF counts two", "一\r\n二", 4},
         {"full-width punctuation", "“好。”", 4},
         {"outside the BMP: a surrogate pair", "\xF0\xA0\x80\x80", 2},  // U+20000
-        {"stray continuation byte", "a\x80" "b", 3},
+        {"stray continuation byte",
+         "a\x80"
+         "b",
+         3},
         {"cut-off sequence at the end", "a\xE5\x8C", 3},
         {"overlong encoding of '/'", "\xC0\xAF", 2},
         {"a surrogate half written as UTF-8", "\xED\xA0\x80", 3},
@@ -41,9 +44,13 @@ TEST(Utf16Units, CountsTheWayTheTypewriterSteps) {
 }
 
 TEST(Utf16Units, MalformedBytesBecomeReplacementCharactersAndTheRestSurvives) {
-    EXPECT_EQ(ToUtf16("a\x80" "b"), (std::u16string{u'a', u'\uFFFD', u'b'}));
+    EXPECT_EQ(ToUtf16("a\x80"
+                      "b"),
+              (std::u16string{u'a', u'\uFFFD', u'b'}));
     // A lead byte followed by a non-continuation: the next character is kept.
-    EXPECT_EQ(ToUtf16("\xE5" "A"), (std::u16string{u'\uFFFD', u'A'}));
+    EXPECT_EQ(ToUtf16("\xE5"
+                      "A"),
+              (std::u16string{u'\uFFFD', u'A'}));
     EXPECT_EQ(ToUtf8(std::u16string{u'x', char16_t(0xD800)}), "x\xEF\xBF\xBD");
     EXPECT_EQ(ToUtf8(std::u16string{char16_t(0xDC00), u'y'}), "\xEF\xBF\xBDy");
 }
@@ -51,12 +58,16 @@ TEST(Utf16Units, MalformedBytesBecomeReplacementCharactersAndTheRestSurvives) {
 TEST(Utf16Units, EveryParagraphSurvivesTheRoundTrip) {
     const Plots& p = Plots::Get();
     for (const PlotMsg* m = &p.plot1; m; m = m->nextMsg) EXPECT_EQ(ToUtf8(ToUtf16(m->content)), m->content);
-    const std::string wide = "a\xF0\x9F\x8F\xAE" "b";  // U+1F3EE, a lantern
+    const std::string wide =
+        "a\xF0\x9F\x8F\xAE"
+        "b";  // U+1F3EE, a lantern
     EXPECT_EQ(ToUtf8(ToUtf16(wide)), wide);
 }
 
 TEST(Utf16Units, APrefixNeverSplitsASurrogatePair) {
-    const std::u16string text = ToUtf16("a\xF0\x9F\x8F\xAE" "b");  // a, pair, b: four units
+    const std::u16string text = ToUtf16(
+        "a\xF0\x9F\x8F\xAE"
+        "b");  // a, pair, b: four units
     ASSERT_EQ(text.size(), 4u);
     struct Case {
         int units;
@@ -67,8 +78,12 @@ TEST(Utf16Units, APrefixNeverSplitsASurrogatePair) {
         {1, "a"},
         {2, "a"},  // the cut falls inside the pair: its first half stays out
         {3, "a\xF0\x9F\x8F\xAE"},
-        {4, "a\xF0\x9F\x8F\xAE" "b"},
-        {99, "a\xF0\x9F\x8F\xAE" "b"},
+        {4,
+         "a\xF0\x9F\x8F\xAE"
+         "b"},
+        {99,
+         "a\xF0\x9F\x8F\xAE"
+         "b"},
     };
     for (const Case& c : cases) EXPECT_EQ(Utf16Prefix(text, c.units), c.shown) << c.units << " units";
     // Between CR and LF is a place the typewriter does show.
@@ -131,9 +146,9 @@ struct PrologueRig {
         prologue->nextTip = tip;
         prologue->prologuePanel = panel;
         prologue->startCGImage = startCG;
-        eng::Ref<eng::SceneObject>* slots[] = {&prologue->plot1Image, &prologue->plot3Image, &prologue->plot4Image,
-                                               &prologue->plot5Image, &prologue->plot7Image, &prologue->plot8Image,
-                                               &prologue->plot9Image};
+        eng::Ref<eng::SceneObject>* slots[] = {
+            &prologue->plot1Image, &prologue->plot3Image, &prologue->plot4Image, &prologue->plot5Image,
+            &prologue->plot7Image, &prologue->plot8Image, &prologue->plot9Image};
         for (int i = 0; i < 7; ++i) *slots[i] = pictures[i];
     }
     static eng::WorldOptions Options() {
@@ -285,7 +300,8 @@ TEST_F(PrologueTest, EachParagraphFadesThePictureAboveOnlyWhereTheStoryTurns) {
         // Exactly the pictures that left are hidden; the rest still stand at full alpha.
         for (int i = gone; i < 7; ++i) {
             EXPECT_TRUE(pictures[i]->activeSelf()) << "picture " << kPictureNames[i];
-            EXPECT_FLOAT_EQ(pictures[i]->Get<eng::CanvasGroup>()->alpha, 1.0f) << "picture " << kPictureNames[i];
+            EXPECT_FLOAT_EQ(pictures[i]->Get<eng::CanvasGroup>()->alpha, 1.0f)
+                << "picture " << kPictureNames[i];
         }
     }
     EXPECT_EQ(gone, 6);
@@ -293,7 +309,7 @@ TEST_F(PrologueTest, EachParagraphFadesThePictureAboveOnlyWhereTheStoryTurns) {
 
 TEST_F(PrologueTest, APictureFadesOverOneSecondOfFrames) {
     Show();
-    Frames(1);  // a click comes inside a frame, whose time the fade's first step adds
+    Frames(1);      // a click comes inside a frame, whose time the fade's first step adds
     SkipAndNext();  // plot2
     SkipAndNext();  // plot3: the first picture fades
     auto* group = pictures[0]->Get<eng::CanvasGroup>();
@@ -355,7 +371,7 @@ TEST_F(PrologueTest, UnsetReferencesAndANonPositiveSpeedAreReportedAndPlayGoesOn
     EXPECT_TRUE(world.log.Contains("plot5Image is not set"));
     EXPECT_TRUE(world.log.Contains("typeSpeed"));
     Frames(6);
-    EXPECT_EQ(Shown(), 1);  // typed at the default speed
+    EXPECT_EQ(Shown(), 1);                      // typed at the default speed
     for (int i = 0; i < 7; ++i) SkipAndNext();  // through plot7, whose picture is missing
     EXPECT_EQ(prologue->curPlot, &Plots::Get().plot8);
 }

@@ -68,7 +68,8 @@ TEST(ZhangBoDialogue, ChainsHaveTheirLengthsSpeakersAndNoQuestions) {
             EXPECT_NE(n.nextMsg, DialogueMsg::needJudge);
             ASSERT_FALSE(n.content.empty());
             // A player's line opens with an action in full-width brackets and a colon.
-            const bool actionFirst = n.content.rfind("（", 0) == 0 && n.content.find("）：") != std::string::npos;
+            const bool actionFirst =
+                n.content.rfind("（", 0) == 0 && n.content.find("）：") != std::string::npos;
             EXPECT_EQ(actionFirst, n.isPlayerSay) << n.content;
         }
     }
@@ -117,7 +118,7 @@ eng::WorldOptions Options(const std::filesystem::path& dir) {
 // the three story pictures and the guide line. No inventory: the gifts of items
 // are the scripts' to check; here they only log.
 class VisitTest : public ::testing::Test {
-public:
+  public:
     VisitTest() : dir(FreshDataDir()), world(Options(dir)) {}
     ~VisitTest() override { std::filesystem::remove_all(dir); }
 
@@ -193,8 +194,8 @@ public:
     eng::World world;
     WorkshopGameManager* hub = nullptr;
     ZhangBoEventCtrl* ctrl = nullptr;
-    eng::SceneObject *player = nullptr, *mask = nullptr, *msgPanel = nullptr, *tip = nullptr, *guide = nullptr,
-                     *panel = nullptr;
+    eng::SceneObject *player = nullptr, *mask = nullptr, *msgPanel = nullptr, *tip = nullptr,
+                     *guide = nullptr, *panel = nullptr;
     eng::SceneObject* plots[3] = {};
     eng::Text* label = nullptr;
     eng::Image* portrait = nullptr;
@@ -263,7 +264,8 @@ TEST(ZhangBoEventCtrlStages, TheDoorOpensTheVisitOfTheStageAndItsEndMovesOneStag
         EXPECT_TRUE(t.PlayerFree());
         EXPECT_FALSE(t.panel->activeSelf());
         EXPECT_FALSE(t.tip->activeSelf()) << "a showing tip slides out with the panel";
-        for (int p = 0; p < 3; ++p) EXPECT_EQ(t.plots[p]->activeSelf(), p == c.picture) << "plotImage" << p + 2;
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(t.plots[p]->activeSelf(), p == c.picture) << "plotImage" << p + 2;
         EXPECT_EQ(t.guide->activeSelf(), c.guide);
         if (c.guide) {
             EXPECT_EQ(t.guide->Get<eng::Text>()->text(), kMakeFishLightGuide);

@@ -59,8 +59,8 @@ int Dump(const std::string& path) {
         std::cerr << "jiangxin-save: " << error << "\n";
         return 1;
     }
-    const auto result = eng::nrbf::DecodeInventory(
-        std::span(reinterpret_cast<const uint8_t*>(data->data()), data->size()));
+    const auto result =
+        eng::nrbf::DecodeInventory(std::span(reinterpret_cast<const uint8_t*>(data->data()), data->size()));
     if (!result.ok()) {
         std::cerr << "jiangxin-save: " << path << ": " << result.error << "\n";
         return 1;
@@ -86,7 +86,8 @@ std::optional<int32_t> Int32Of(const Json& j) {
     }
     if (j.is_number_integer()) {
         const auto v = j.get<int64_t>();
-        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return std::nullopt;
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+            return std::nullopt;
         return static_cast<int32_t>(v);
     }
     return std::nullopt;
