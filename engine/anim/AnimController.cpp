@@ -109,19 +109,8 @@ class Reader {
                     Error(at + ".call", "expected the name of an operation");
                 else
                     out.call = ev["call"].get<std::string>();
-                if (ev.contains("arg")) {
-                    const json& a = ev["arg"];
-                    if (a.is_boolean())
-                        out.arg = a.get<bool>();
-                    else if (a.is_number_integer())
-                        out.arg = a.get<int>();
-                    else if (a.is_number())
-                        out.arg = a.get<float>();
-                    else if (a.is_string())
-                        out.arg = a.get<std::string>();
-                    else
-                        Error(at + ".arg", "expected a number, string or true/false");
-                }
+                if (ev.contains("arg") && !ReadOpArg(ev["arg"], out.arg))
+                    Error(at + ".arg", "expected a number, string or true/false");
                 clip.events.push_back(std::move(out));
             }
             std::stable_sort(clip.events.begin(), clip.events.end(),

@@ -11,6 +11,7 @@
 // The reader accepts any layout of the same records that the classic
 // serializer can produce (shared objects, forward references, spare capacity,
 // another library name).
+#include "engine/nrbf/Fault.h"
 #include "engine/nrbf/Nrbf.h"
 
 #include <initializer_list>
@@ -40,19 +41,6 @@ bool IsListTypeName(std::string_view name) {
     if (name.substr(name.size() - 2) != "]]") return false;
     const std::string_view assembly = name.substr(kListPrefix.size(), name.size() - kListPrefix.size() - 2);
     return assembly.find_first_of("[]") == std::string_view::npos;
-}
-
-struct Fault {
-    size_t offset;
-    std::string what;
-};
-
-[[noreturn]] void Fail(size_t offset, std::string what) {
-    throw Fault{offset, std::move(what)};
-}
-
-std::string Num(int64_t v) {
-    return std::to_string(v);
 }
 
 class InventoryReader {

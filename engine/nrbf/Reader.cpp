@@ -1,4 +1,5 @@
 // The generic MS-NRBF reader: bytes to a graph of plain records.
+#include "engine/nrbf/Fault.h"
 #include "engine/nrbf/Nrbf.h"
 
 #include <limits>
@@ -9,20 +10,6 @@
 namespace eng::nrbf {
 
 namespace {
-
-// Thrown inside the reader only; Parse() turns it into the error text.
-struct Fault {
-    size_t offset;
-    std::string what;
-};
-
-[[noreturn]] void Fail(size_t offset, std::string what) {
-    throw Fault{offset, std::move(what)};
-}
-
-std::string Num(int64_t v) {
-    return std::to_string(v);
-}
 
 // Byte length of a UTF-8 sequence from its lead byte, 0 when it cannot lead.
 size_t Utf8SequenceLength(uint8_t lead) {

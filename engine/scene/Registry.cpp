@@ -258,6 +258,20 @@ std::string ReadBehaviourRef(const json& j, const LoadContext& ctx,
     return {};
 }
 
+bool ReadOpArg(const json& a, OpArg& out) {
+    if (a.is_boolean())
+        out = a.get<bool>();
+    else if (a.is_number_integer())
+        out = a.get<int>();
+    else if (a.is_number())
+        out = a.get<float>();
+    else if (a.is_string())
+        out = a.get<std::string>();
+    else
+        return false;
+    return true;
+}
+
 std::string ReadValue(const json& j, Binding& out, const LoadContext& ctx) {
     out = Binding{};
     if (!j.is_object()) return "expected a binding {\"target\": path, \"call\": operation, \"arg\": value}";
@@ -267,19 +281,8 @@ std::string ReadValue(const json& j, Binding& out, const LoadContext& ctx) {
     for (const auto& [k, _] : j.items())
         if (k != "target" && k != "call" && k != "arg") return "unknown binding key \"" + k + "\"";
     out.operation = j["call"].get<std::string>();
-    if (j.contains("arg")) {
-        const json& a = j["arg"];
-        if (a.is_boolean())
-            out.arg = a.get<bool>();
-        else if (a.is_number_integer())
-            out.arg = a.get<int>();
-        else if (a.is_number())
-            out.arg = a.get<float>();
-        else if (a.is_string())
-            out.arg = a.get<std::string>();
-        else
-            return "arg: expected a number, a string or true/false";
-    }
+    if (j.contains("arg") && !ReadOpArg(j["arg"], out.arg))
+        return "arg: expected a number, a string or true/false";
     out.where = ctx.Where();
     Binding* target = &out;
     World* world = &ctx.world;

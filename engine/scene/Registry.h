@@ -66,6 +66,8 @@ std::string ReadValue(const nlohmann::json& j, Curve& out, const LoadContext&);
 std::string ReadValue(const nlohmann::json& j, Template& out, const LoadContext&);
 std::string ReadValue(const nlohmann::json& j, Binding& out, const LoadContext&);
 std::string ReadValue(const nlohmann::json& j, Ref<SceneObject>& out, const LoadContext&);
+// The argument of a binding or an animation event: a number, a string or true/false.
+bool ReadOpArg(const nlohmann::json& j, OpArg& out);
 std::string ReadBehaviourRef(const nlohmann::json& j, const LoadContext& ctx,
                              std::function<std::string(SceneObject*)> assign);
 
