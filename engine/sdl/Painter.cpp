@@ -153,6 +153,22 @@ void Painter::DrawSprites(const Camera2D* camera) {
     }
 }
 
+bool Painter::CoversCanvas(const CanvasElement& el) {
+    const Image* img = el.image;
+    if (!img || el.object->WorldRotation() != 0) return false;
+    if (img->color.a * img->stateTint.a * el.alpha < 0.999f) return false;
+    const Rect& r = el.rect;
+    constexpr float kSlack = 0.5f;
+    if (r.x > -960 + kSlack || r.y > -540 + kSlack || r.x + r.w < 960 - kSlack || r.y + r.h < 540 - kSlack)
+        return false;
+    if (img->picture.empty()) return true;
+    if (img->picture.hasRect || img->preserveAspect) return false;
+    const std::string* path = Resolve(img->picture.file);
+    if (!path) return false;
+    const TextureCache::Entry* e = textures_.Get(*path, r.w * scale_, r.h * scale_);
+    return e && e->opaque;
+}
+
 void Painter::DrawWorld(int targetW, int targetH) {
     SetTarget(targetW, targetH);
     const Camera2D* camera = Camera2D::Main(world_);
@@ -160,9 +176,21 @@ void Painter::DrawWorld(int targetW, int targetH) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
     SDL_RenderClear(renderer_);
-    DrawSprites(camera);
 
-    for (const CanvasElement& el : UiSystem::CanvasElements(world_)) {
+    // Whatever lies under an opaque picture that fills the whole canvas (a
+    // full-screen story picture, a panel's backdrop) cannot be seen: it is
+    // neither drawn nor rasterised, and neither is the world below the canvas.
+    const auto elements = UiSystem::CanvasElements(world_);
+    size_t first = 0;
+    bool covered = false;
+    for (size_t i = elements.size(); i-- > 0 && !covered;) {
+        covered = CoversCanvas(elements[i]);
+        if (covered) first = i;
+    }
+    if (!covered) DrawSprites(camera);
+
+    for (size_t i = first; i < elements.size(); ++i) {
+        const CanvasElement& el = elements[i];
         if (el.alpha <= 0) continue;
         float rotation = el.object->WorldRotation();
         if (Image* img = el.image) {

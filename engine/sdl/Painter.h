@@ -26,6 +26,7 @@ class World;
 class SceneObject;
 class Text;
 class Camera2D;
+struct CanvasElement;
 
 class Painter {
   public:
@@ -63,6 +64,8 @@ class Painter {
 
   private:
     void DrawSprites(const Camera2D* camera);
+    // An opaque picture (or plain colour) over the whole canvas, upright and at full alpha.
+    bool CoversCanvas(const CanvasElement& el);
     SDL_Renderer* renderer_;
     World& world_;
     TextureCache textures_;

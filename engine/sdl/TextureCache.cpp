@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -15,6 +19,65 @@ namespace {
 // A texture not drawn for this many frames (about four seconds at 60 fps) is
 // dropped; a panel shown again later rasterises once more.
 constexpr uint64_t kKeepFrames = 240;
+
+// True when every pixel of the surface has full alpha.
+bool IsOpaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return false;
+    bool opaque = true;
+    if (SDL_LockSurface(argb) == 0) {
+        for (int y = 0; y < argb->h && opaque; ++y) {
+            const auto* row =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+            for (int x = 0; x < argb->w; ++x)
+                if ((row[x] >> 24) != 0xFF) {
+                    opaque = false;
+                    break;
+                }
+        }
+        SDL_UnlockSurface(argb);
+    } else {
+        opaque = false;
+    }
+    SDL_FreeSurface(argb);
+    return opaque;
+}
+
+// An SVG's document size from the width and height (or viewBox) of its root
+// element, without rasterising it; nothing when the file does not say.
+std::optional<Vec2> SvgDocumentSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string head(4096, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(in.gcount()));
+    size_t open = head.find("<svg");
+    if (open == std::string::npos) return std::nullopt;
+    size_t close = head.find('>', open);
+    if (close == std::string::npos) return std::nullopt;
+    const std::string tag = head.substr(open, close - open);
+    auto attr = [&](const char* name) -> std::optional<std::string> {
+        std::smatch m;
+        std::regex re(std::string("\\s") + name + "\\s*=\\s*\"([^\"]*)\"");
+        if (std::regex_search(tag, m, re)) return m[1].str();
+        return std::nullopt;
+    };
+    auto number = [](const std::string& v) -> float {
+        char* end = nullptr;
+        float f = std::strtof(v.c_str(), &end);
+        if (end == v.c_str() || (*end && std::string(end) != "px")) return 0;
+        return f;
+    };
+    auto w = attr("width"), h = attr("height");
+    if (w && h && number(*w) > 0 && number(*h) > 0) return Vec2{number(*w), number(*h)};
+    if (auto vb = attr("viewBox")) {
+        std::istringstream ss(*vb);
+        float x = 0, y = 0, vw = 0, vh = 0;
+        if (ss >> x >> y >> vw >> vh && vw > 0 && vh > 0) return Vec2{vw, vh};
+    }
+    return std::nullopt;
+}
 
 bool EndsWithSvg(const std::string& path) {
     if (path.size() < 4) return false;
@@ -57,6 +120,14 @@ const TextureCache::Info& TextureCache::InfoFor(const std::string& path) {
     if (it != info_.end()) return it->second;
     Info info;
     info.svg = EndsWithSvg(path);
+    if (info.svg) {
+        // An SVG is rasterised only at the size it is drawn; its own size comes from its root tag.
+        if (auto size = SvgDocumentSize(path)) {
+            info.ok = true;
+            info.natural = *size;
+            return info_.emplace(path, info).first->second;
+        }
+    }
     SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) {
         log_.Error("picture " + path + " cannot be read: " + IMG_GetError());
@@ -74,7 +145,7 @@ const TextureCache::Info& TextureCache::InfoFor(const std::string& path) {
             } else {
                 SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
                 SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-                textures_[{path, 0}] = Cached{Entry{t, s->w, s->h, 1}, frame_};
+                textures_[{path, 0}] = Cached{Entry{t, s->w, s->h, 1, IsOpaque(s)}, frame_};
             }
         }
     }
@@ -123,7 +194,7 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
         ++rasterCount_;
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        Entry e{t, s->w, s->h, float(s->w) / info.natural.x};
+        Entry e{t, s->w, s->h, float(s->w) / info.natural.x, IsOpaque(s)};
         SDL_FreeSurface(s);
         it = textures_.emplace(key, Cached{e, frame_}).first;
     }

@@ -33,6 +33,8 @@ class TextureCache {
         int width = 0, height = 0;  // texture pixels
         // Texture pixels per picture pixel (1 for a PNG; the raster scale of an SVG).
         float scale = 1;
+        // Every pixel is fully opaque: whatever it covers need not be drawn.
+        bool opaque = false;
     };
 
     // --- Lookup ---

@@ -483,4 +483,42 @@ TEST_F(RenderTest, BrokenSvgIsReportedNotFatal) {
     EXPECT_TRUE(world->log.Contains("broken.svg"));
 }
 
+TEST_F(RenderTest, WhatAnOpaqueFullCanvasPictureCoversIsNeitherDrawnNorRasterised) {
+    // A full-canvas story picture over a stack of others and a world sprite:
+    // only the top picture is rasterised, and its pixels are all that shows.
+    Write(dir / "assets/art/page.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='192' height='108'>"
+          "<rect width='192' height='108' fill='#ff0000'/></svg>");
+    Write(dir / "assets/art/holed.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='192' height='108'>"
+          "<rect width='96' height='108' fill='#0000ff'/></svg>");
+    Open();
+    SceneObject* cam = world->CreateObject("Camera");
+    cam->Add<Camera2D>()->backgroundColor = {0, 1, 0, 1};
+    world->CreateObject("Sprite")->Add<SpriteRenderer>()->picture.file = "art/blue.svg";
+    for (const char* name : {"Lower1", "Lower2"})
+        UiObject(name, 0, 0, 1920, 1080)->Add<Image>()->picture.file = "art/holed.svg";
+    Image* top = UiObject("Top", 0, 0, 1920, 1080)->Add<Image>();
+    top->picture.file = "art/page.svg";
+    Frames(1);
+    EXPECT_EQ(presenter->painter().textures().rasterCount(), 1) << "only the covering picture is rasterised";
+    Frame f = Read();
+    EXPECT_EQ(f.At(100, 540).r, 255);
+    EXPECT_EQ(f.At(100, 540).b, 0);
+
+    // Half transparent, it covers nothing: the pictures below show through on the left.
+    top->color.a = 0.5f;
+    Frames(1);
+    f = Read();
+    EXPECT_GT(f.At(100, 540).b, 60) << "the picture below shows through";
+    EXPECT_EQ(presenter->painter().textures().rasterCount(), 3);
+
+    // A picture with transparent parts covers nothing either, even at full alpha.
+    top->color.a = 1;
+    top->picture.file = "art/holed.svg";
+    Frames(1);
+    f = Read();
+    EXPECT_GT(f.At(1800, 540).g, 0) << "the world shows through the transparent half";
+}
+
 }  // namespace
