@@ -188,6 +188,14 @@ void Painter::DrawWorld(int targetW, int targetH) {
         if (covered) first = i;
     }
     if (!covered) DrawSprites(camera);
+    // The picture right under the cover is the next to be seen (a story page
+    // fading away uncovers it): have it rasterised ahead, off the main thread.
+    if (covered && first > 0) {
+        const CanvasElement& below = elements[first - 1];
+        if (below.image && !below.image->picture.empty() && !below.image->picture.hasRect)
+            if (const std::string* path = Resolve(below.image->picture.file))
+                textures_.Prefetch(*path, below.rect.w * scale_, below.rect.h * scale_);
+    }
 
     for (size_t i = first; i < elements.size(); ++i) {
         const CanvasElement& el = elements[i];

@@ -102,8 +102,38 @@ TextureCache::~TextureCache() {
 }
 
 void TextureCache::Clear() {
+    for (auto& [key, f] : pending_)
+        if (SDL_Surface* s = f.get()) SDL_FreeSurface(s);
+    pending_.clear();
     for (auto& [key, c] : textures_) SDL_DestroyTexture(c.entry.texture);
     textures_.clear();
+}
+
+// Rasterises an SVG file at `rasterW` pixels wide; safe on any thread (it
+// touches no renderer).
+static SDL_Surface* RasteriseSvg(const std::string& path, int rasterW) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, rasterW, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    return s;
+}
+
+int TextureCache::RasterWidth(const Info& info, float drawnW, float drawnH) const {
+    if (!info.svg) return 0;
+    // One uniform raster scale that is sharp along both axes of the drawn box.
+    float k = std::max({drawnW / info.natural.x, drawnH / info.natural.y, 1e-3f});
+    float longest = std::max(info.natural.x, info.natural.y) * k;
+    if (longest > float(maxTexture_)) k *= float(maxTexture_) / longest;
+    return std::clamp(QuantiseRasterSize(info.natural.x * k), 1, maxTexture_);
+}
+
+void TextureCache::Prefetch(const std::string& path, float drawnW, float drawnH) {
+    const Info& info = InfoFor(path);
+    if (!info.ok || !info.svg) return;
+    int rasterW = RasterWidth(info, drawnW, drawnH);
+    auto key = std::make_tuple(path, rasterW);
+    if (textures_.count(key) || pending_.count(key)) return;
+    pending_.emplace(key, std::async(std::launch::async, RasteriseSvg, path, rasterW));
 }
 
 int TextureCache::QuantiseRasterSize(float w) {
@@ -162,14 +192,7 @@ std::optional<Vec2> TextureCache::NaturalSize(const std::string& path) {
 const TextureCache::Entry* TextureCache::Get(const std::string& path, float drawnW, float drawnH) {
     const Info& info = InfoFor(path);
     if (!info.ok) return nullptr;
-    int rasterW = 0;
-    if (info.svg) {
-        // One uniform raster scale that is sharp along both axes of the drawn box.
-        float k = std::max({drawnW / info.natural.x, drawnH / info.natural.y, 1e-3f});
-        float longest = std::max(info.natural.x, info.natural.y) * k;
-        if (longest > float(maxTexture_)) k *= float(maxTexture_) / longest;
-        rasterW = std::clamp(QuantiseRasterSize(info.natural.x * k), 1, maxTexture_);
-    }
+    int rasterW = RasterWidth(info, drawnW, drawnH);
     auto key = std::make_tuple(path, rasterW);
     auto it = textures_.find(key);
     if (it == textures_.end() && rasterW == 0) {
@@ -180,9 +203,13 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
         if (it == textures_.end()) return nullptr;
     }
     if (it == textures_.end()) {
-        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-        SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, rasterW, 0) : nullptr;
-        if (rw) SDL_RWclose(rw);
+        SDL_Surface* s = nullptr;
+        if (auto p = pending_.find(key); p != pending_.end()) {
+            s = p->second.get();  // made ahead on a worker thread (waits if still under way)
+            pending_.erase(p);
+        } else {
+            s = RasteriseSvg(path, rasterW);
+        }
         SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
         if (!t) {
             log_.Error("picture " + path + " cannot be drawn at " + std::to_string(rasterW) +

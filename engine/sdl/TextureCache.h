@@ -7,6 +7,7 @@
 // Sections: Lookup · Frame bookkeeping
 #pragma once
 
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace eng {
 
@@ -44,6 +46,10 @@ class TextureCache {
     // A texture for drawing the whole picture over about `drawnW` × `drawnH`
     // output pixels. Null when the file cannot be read.
     const Entry* Get(const std::string& absolutePath, float drawnW, float drawnH);
+    // Starts rasterising an SVG for that drawn size on a worker thread, so a
+    // later Get finds it ready (a picture about to be uncovered, say). Nothing
+    // for a PNG, or for a raster already made or under way.
+    void Prefetch(const std::string& absolutePath, float drawnW, float drawnH);
 
     // --- Frame bookkeeping ---
     // Drops textures not drawn in the last few seconds of frames.
@@ -64,6 +70,7 @@ class TextureCache {
         Vec2 natural;
     };
     const Info& InfoFor(const std::string& path);
+    int RasterWidth(const Info& info, float drawnW, float drawnH) const;
     struct Cached {
         Entry entry;
         uint64_t lastUsed = 0;
@@ -73,6 +80,8 @@ class TextureCache {
     int maxTexture_ = 4096;
     std::map<std::string, Info> info_;
     std::map<std::tuple<std::string, int>, Cached> textures_;  // (path, raster width; 0 = natural)
+    // SVG rasters under way on worker threads; each yields a surface (or null).
+    std::map<std::tuple<std::string, int>, std::future<SDL_Surface*>> pending_;
     uint64_t frame_ = 0;
     int rasterCount_ = 0;
 };
