@@ -3,6 +3,7 @@
 // clip, a stopped clock holds everything, and faulty controller data (or an
 // event naming an operation nobody has) stops the scene from loading.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -50,7 +51,7 @@ class AnimTest : public ::testing::Test {
     }
     static eng::WorldOptions Options() {
         eng::WorldOptions o;
-        o.dataDir = std::filesystem::path(::testing::TempDir()) / "anim_test";
+        o.dataDir = std::filesystem::path(::testing::TempDir()) / ("anim_test-" + std::to_string(::getpid()));
         o.headless = true;
         o.assetDirs = {JX_TEST_DATA};
         return o;

@@ -2,6 +2,7 @@
 // starts, changes volume and stops; a player's sounds end with it; and a device
 // that cannot be opened runs silent while still recording what was asked for.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -79,10 +80,13 @@ class AudioTest : public ::testing::Test {
         beep = {"beep", (Assets() / "audio" / "beep.wav").string()};
         theme = {"theme", (Assets() / "audio" / "theme.wav").string()};
     }
-    static fs::path Assets() { return fs::path(::testing::TempDir()) / "audio_test_assets"; }
+    // Per process: CTest runs each test in a process of its own, side by side.
+    static fs::path Assets() {
+        return fs::path(::testing::TempDir()) / ("audio_test_assets-" + std::to_string(::getpid()));
+    }
     static eng::WorldOptions Options() {
         eng::WorldOptions o;
-        o.dataDir = fs::path(::testing::TempDir()) / "audio_test";
+        o.dataDir = fs::path(::testing::TempDir()) / ("audio_test-" + std::to_string(::getpid()));
         o.headless = true;
         o.assetDirs = {Assets()};
         return o;

@@ -2,6 +2,7 @@
 // with the other one, the circle overlap test honours layer masks, position and
 // rotation locks hold, a stopped clock steps nothing, and scene data is checked.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <box2d/box2d.h>
 #include <nlohmann/json.hpp>
@@ -45,7 +46,8 @@ class PhysicsTest : public ::testing::Test {
     }
     static eng::WorldOptions Options() {
         eng::WorldOptions o;
-        o.dataDir = std::filesystem::path(::testing::TempDir()) / "physics_test";
+        o.dataDir =
+            std::filesystem::path(::testing::TempDir()) / ("physics_test-" + std::to_string(::getpid()));
         o.headless = true;
         o.assetDirs = {JX_TEST_DATA};
         return o;

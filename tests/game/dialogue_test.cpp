@@ -2,6 +2,7 @@
 // the answer buttons show after each kind of step, and when the controller's
 // own end and judge steps run.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -107,7 +108,8 @@ class RunnerTest : public ::testing::Test {
     }
     static eng::WorldOptions Options() {
         eng::WorldOptions o;
-        o.dataDir = std::filesystem::path(::testing::TempDir()) / "dialogue_test";
+        o.dataDir =
+            std::filesystem::path(::testing::TempDir()) / ("dialogue_test-" + std::to_string(::getpid()));
         o.headless = true;
         return o;
     }
@@ -253,7 +255,8 @@ TEST_F(RunnerTest, AShowingTipSlidesOutWithThePanel) {
 
 TEST(RunnerWithoutAnswerButtons, KeepsItsNextButtonAndNeedsNoOptionalParts) {
     eng::WorldOptions o;
-    o.dataDir = std::filesystem::path(::testing::TempDir()) / "dialogue_test_plain";
+    o.dataDir =
+        std::filesystem::path(::testing::TempDir()) / ("dialogue_test_plain-" + std::to_string(::getpid()));
     eng::World world(o);
     auto* panelObj = world.CreateObject("Panel");
     auto* next = world.CreateObject("Next", panelObj);

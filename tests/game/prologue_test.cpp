@@ -3,6 +3,7 @@
 // fades which picture, and the closing fade. The script checks under
 // tests/scripts/prologue*.jxs play the same in the real workshop scene.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -153,7 +154,8 @@ struct PrologueRig {
     }
     static eng::WorldOptions Options() {
         eng::WorldOptions o;
-        o.dataDir = std::filesystem::path(::testing::TempDir()) / "prologue_test";
+        o.dataDir =
+            std::filesystem::path(::testing::TempDir()) / ("prologue_test-" + std::to_string(::getpid()));
         o.headless = true;
         return o;
     }
