@@ -197,6 +197,17 @@ void Painter::DrawWorld(int targetW, int targetH) {
                 textures_.Prefetch(*path, below.rect.w * scale_, below.rect.h * scale_);
     }
 
+    // Pictures not yet rasterised at their drawn size are started together on
+    // worker threads, so a scene's first frame waits for the slowest, not the sum.
+    for (size_t i = first; i < elements.size(); ++i) {
+        const CanvasElement& el = elements[i];
+        const Image* img = el.image;
+        if (!img || el.alpha <= 0 || img->picture.empty() || img->picture.hasRect || img->preserveAspect)
+            continue;
+        if (const std::string* path = Resolve(img->picture.file))
+            textures_.Prefetch(*path, el.rect.w * scale_, el.rect.h * scale_);
+    }
+
     for (size_t i = first; i < elements.size(); ++i) {
         const CanvasElement& el = elements[i];
         if (el.alpha <= 0) continue;

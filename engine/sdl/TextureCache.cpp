@@ -1,10 +1,10 @@
 #include "engine/sdl/TextureCache.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include <SDL.h>
@@ -57,10 +57,20 @@ std::optional<Vec2> SvgDocumentSize(const std::string& path) {
     size_t close = head.find('>', open);
     if (close == std::string::npos) return std::nullopt;
     const std::string tag = head.substr(open, close - open);
-    auto attr = [&](const char* name) -> std::optional<std::string> {
-        std::smatch m;
-        std::regex re(std::string("\\s") + name + "\\s*=\\s*\"([^\"]*)\"");
-        if (std::regex_search(tag, m, re)) return m[1].str();
+    // The value of attribute `name` in the tag (quoted with " or '), if present.
+    auto attr = [&](const std::string& name) -> std::optional<std::string> {
+        for (size_t at = tag.find(name); at != std::string::npos; at = tag.find(name, at + 1)) {
+            if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+            size_t i = at + name.size();
+            while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+            if (i >= tag.size() || tag[i] != '=') continue;
+            ++i;
+            while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+            if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+            size_t close = tag.find(tag[i], i + 1);
+            if (close == std::string::npos) return std::nullopt;
+            return tag.substr(i + 1, close - i - 1);
+        }
         return std::nullopt;
     };
     auto number = [](const std::string& v) -> float {
