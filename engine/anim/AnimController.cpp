@@ -257,15 +257,13 @@ std::shared_ptr<const AnimController> AnimController::Load(const std::string& fi
         errors.push_back("animation controller not found: " + file);
         return nullptr;
     }
-    std::ifstream in(*path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json j = json::parse(ss.str(), nullptr, false);
-    if (!in || j.is_discarded()) {
-        errors.push_back(file + ": bad JSON syntax");
+    std::string error;
+    std::optional<json> j = ReadJsonFile(*path, file, error);
+    if (!j) {
+        errors.push_back(error);
         return nullptr;
     }
-    return Parse(j, file, world, errors);
+    return Parse(*j, file, world, errors);
 }
 
 std::string ReadValue(const json& j, AnimControllerRef& out, const LoadContext& ctx) {

@@ -66,14 +66,13 @@ bool LoadContext::LoadTemplate(const std::string& templFile, Template& out) cons
         Error("template file not found: " + templFile);
         return false;
     }
-    std::ifstream in(*path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto def = std::make_shared<json>(json::parse(ss.str(), nullptr, false));
-    if (def->is_discarded()) {
-        Error(templFile + ": bad JSON syntax");
+    std::string error;
+    std::optional<json> read = ReadJsonFile(*path, templFile, error);
+    if (!read) {
+        Error(error);
         return false;
     }
+    auto def = std::make_shared<json>(std::move(*read));
     // Build it once, detached, to report its faults now rather than at the first copy.
     SceneBuilder check(world, templFile, builder.templateDepth() + 1);
     auto obj = check.BuildObject(*def, nullptr);

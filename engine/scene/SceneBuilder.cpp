@@ -46,6 +46,38 @@ bool AnchorPreset(const std::string& name, Vec2& min, Vec2& max) {
 }
 }  // namespace
 
+std::optional<json> ParseJson(const std::string& text, const std::string& name, std::string& error) {
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        // Where it went wrong, as a person finds it in an editor.
+        size_t line = 1, column = 1;
+        for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        error =
+            name + ": bad JSON syntax at line " + std::to_string(line) + ", column " + std::to_string(column);
+        return std::nullopt;
+    }
+}
+
+std::optional<json> ReadJsonFile(const std::filesystem::path& path, const std::string& name,
+                                 std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    if (in) ss << in.rdbuf();
+    if (!in) {
+        error = name + ": cannot be read";
+        return std::nullopt;
+    }
+    return ParseJson(ss.str(), name, error);
+}
+
 SceneBuilder::SceneBuilder(World& world, std::string file, int templateDepth)
     : world_(world), file_(std::move(file)), templateDepth_(templateDepth) {}
 
@@ -89,15 +121,15 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const json& def, SceneObj
             AddError(Join(file_, parentPath + "/?", "include", "includes nest too deep"));
             return nullptr;
         }
-        std::ifstream in(*path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        json merged = json::parse(ss.str(), nullptr, false);
-        if (merged.is_discarded() || !merged.is_object()) {
-            AddError(incFile + ": bad JSON syntax (included from " + file_ + ")");
+        std::string error;
+        std::optional<json> read = ReadJsonFile(*path, incFile, error);
+        if (read && !read->is_object()) error = incFile + ": an included file holds one object";
+        if (!error.empty()) {
+            AddError(error + " (included from " + file_ + ")");
             --includeDepth_;
             return nullptr;
         }
+        json merged = std::move(*read);
         for (const auto& [k, v] : def.items())
             if (k != "include") merged[k] = v;
         auto owned = std::make_shared<const json>(std::move(merged));

@@ -15,9 +15,11 @@
 // panel kept in a file of its own and placed into a scene).
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,13 @@ namespace eng {
 
 class World;
 class SceneObject;
+
+// Parses scene data; on failure `error` reads "NAME: bad JSON syntax at line L,
+// column C". Every reader of scene, template and controller files goes through it.
+std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& name, std::string& error);
+// Reads and parses a data file; "NAME: cannot be read" when it cannot be opened.
+std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, const std::string& name,
+                                           std::string& error);
 
 class SceneBuilder {
   public:

@@ -443,11 +443,13 @@ bool World::LoadScene(const std::string& name) {
         log.Error(file + ": cannot be read");
         return false;
     }
-    nlohmann::json data = nlohmann::json::parse(*text, nullptr, false);
-    if (data.is_discarded()) {
-        log.Error(file + ": bad JSON syntax");
+    std::string error;
+    std::optional<nlohmann::json> parsed = ParseJson(*text, file, error);
+    if (!parsed) {
+        log.Error(error);
         return false;
     }
+    const nlohmann::json& data = *parsed;
     std::vector<std::unique_ptr<SceneObject>> staged;
     std::vector<std::string> errors;
     if (!BuildScene(name, data, staged, errors)) {
@@ -474,6 +476,12 @@ std::shared_ptr<SceneLoad> World::LoadSceneAsync(const std::string& name) {
         load->failed_ = true;
         return load;
     }
+    if (load_) {
+        // One scene loads at a time: the newer request wins, and the older
+        // one's handle says it will never finish.
+        log.Warning("the load of scene " + load_->sceneName_ + " gives way to " + name);
+        load_->failed_ = true;
+    }
     load_ = load;
     return load;
 }
@@ -499,9 +507,10 @@ void World::StepSceneLoad() {
             break;
         }
         case 1: {
-            auto data = std::make_shared<nlohmann::json>(nlohmann::json::parse(l.text_, nullptr, false));
-            if (data->is_discarded()) return fail(file + ": bad JSON syntax");
-            l.json_ = std::move(data);
+            std::string error;
+            std::optional<nlohmann::json> parsed = ParseJson(l.text_, file, error);
+            if (!parsed) return fail(error);
+            l.json_ = std::make_shared<nlohmann::json>(std::move(*parsed));
             l.text_.clear();
             l.progress_ = 0.6f;
             break;

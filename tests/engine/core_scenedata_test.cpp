@@ -244,6 +244,29 @@ TEST_F(SceneDataTest, ABackgroundLoadHoldsAtNineTenthsUntilActivationIsAllowed) 
     EXPECT_EQ(Events(), (Strings{"New:start", "New:tick"}));
 }
 
+TEST_F(SceneDataTest, ASyntaxErrorSaysWhereItIs) {
+    LoadBefore();
+    WriteScene("Broken", "{\"objects\": [\n  {\"name\": \"A\",\n   \"active\": tru }\n]}");
+    EXPECT_FALSE(world->LoadScene("Broken"));
+    EXPECT_TRUE(world->log.Contains("scenes/Broken.json: bad JSON syntax at line 3, column")) << LogText();
+    EXPECT_EQ(world->sceneName(), "Before");
+}
+
+TEST_F(SceneDataTest, ANewerBackgroundLoadReplacesAnUnfinishedOne) {
+    LoadBefore();
+    WriteScene("First", R"({"objects": [{"name": "First"}]})");
+    WriteScene("Second", R"({"objects": [{"name": "Second"}]})");
+    auto first = world->LoadSceneAsync("First");
+    Frames(1);
+    auto second = world->LoadSceneAsync("Second");
+    EXPECT_TRUE(first->failed()) << "the older request says it will never finish";
+    Frames(5);
+    EXPECT_TRUE(second->isDone());
+    EXPECT_FALSE(first->isDone());
+    EXPECT_EQ(world->sceneName(), "Second");
+    EXPECT_TRUE(world->log.Contains("the load of scene First gives way to Second"));
+}
+
 TEST_F(SceneDataTest, AnUnknownSceneNameIsAnErrorAndNothingSwitches) {
     LoadBefore();
     auto load = world->LoadSceneAsync("NoSuchScene");
