@@ -3,7 +3,9 @@
 // clip, a stopped clock holds everything, and faulty controller data (or an
 // event naming an operation nobody has) stops the scene from loading.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "tests/common/ProcessTempDir.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,7 +53,7 @@ class AnimTest : public ::testing::Test {
     }
     static eng::WorldOptions Options() {
         eng::WorldOptions o;
-        o.dataDir = std::filesystem::path(::testing::TempDir()) / ("anim_test-" + std::to_string(::getpid()));
+        o.dataDir = jxtest::ProcessTempDir("anim_test");
         o.headless = true;
         o.assetDirs = {JX_TEST_DATA};
         return o;

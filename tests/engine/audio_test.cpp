@@ -2,7 +2,9 @@
 // starts, changes volume and stops; a player's sounds end with it; and a device
 // that cannot be opened runs silent while still recording what was asked for.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "tests/common/ProcessTempDir.h"
 
 #include <cmath>
 #include <cstdint>
@@ -81,12 +83,10 @@ class AudioTest : public ::testing::Test {
         theme = {"theme", (Assets() / "audio" / "theme.wav").string()};
     }
     // Per process: CTest runs each test in a process of its own, side by side.
-    static fs::path Assets() {
-        return fs::path(::testing::TempDir()) / ("audio_test_assets-" + std::to_string(::getpid()));
-    }
+    static fs::path Assets() { return jxtest::ProcessTempDir("audio_test_assets"); }
     static eng::WorldOptions Options() {
         eng::WorldOptions o;
-        o.dataDir = fs::path(::testing::TempDir()) / ("audio_test-" + std::to_string(::getpid()));
+        o.dataDir = jxtest::ProcessTempDir("audio_test");
         o.headless = true;
         o.assetDirs = {Assets()};
         return o;

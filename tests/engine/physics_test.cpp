@@ -2,7 +2,9 @@
 // with the other one, the circle overlap test honours layer masks, position and
 // rotation locks hold, a stopped clock steps nothing, and scene data is checked.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "tests/common/ProcessTempDir.h"
 
 #include <box2d/box2d.h>
 #include <nlohmann/json.hpp>
@@ -46,8 +48,7 @@ class PhysicsTest : public ::testing::Test {
     }
     static eng::WorldOptions Options() {
         eng::WorldOptions o;
-        o.dataDir =
-            std::filesystem::path(::testing::TempDir()) / ("physics_test-" + std::to_string(::getpid()));
+        o.dataDir = jxtest::ProcessTempDir("physics_test");
         o.headless = true;
         o.assetDirs = {JX_TEST_DATA};
         return o;

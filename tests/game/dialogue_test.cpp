@@ -2,7 +2,9 @@
 // the answer buttons show after each kind of step, and when the controller's
 // own end and judge steps run.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "tests/common/ProcessTempDir.h"
 
 #include <filesystem>
 #include <string>
@@ -108,8 +110,7 @@ class RunnerTest : public ::testing::Test {
     }
     static eng::WorldOptions Options() {
         eng::WorldOptions o;
-        o.dataDir =
-            std::filesystem::path(::testing::TempDir()) / ("dialogue_test-" + std::to_string(::getpid()));
+        o.dataDir = jxtest::ProcessTempDir("dialogue_test");
         o.headless = true;
         return o;
     }
@@ -255,8 +256,7 @@ TEST_F(RunnerTest, AShowingTipSlidesOutWithThePanel) {
 
 TEST(RunnerWithoutAnswerButtons, KeepsItsNextButtonAndNeedsNoOptionalParts) {
     eng::WorldOptions o;
-    o.dataDir =
-        std::filesystem::path(::testing::TempDir()) / ("dialogue_test_plain-" + std::to_string(::getpid()));
+    o.dataDir = jxtest::ProcessTempDir("dialogue_test_plain");
     eng::World world(o);
     auto* panelObj = world.CreateObject("Panel");
     auto* next = world.CreateObject("Next", panelObj);

@@ -3,7 +3,9 @@
 // fades which picture, and the closing fade. The script checks under
 // tests/scripts/prologue*.jxs play the same in the real workshop scene.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "tests/common/ProcessTempDir.h"
 
 #include <filesystem>
 #include <string>
@@ -154,8 +156,7 @@ struct PrologueRig {
     }
     static eng::WorldOptions Options() {
         eng::WorldOptions o;
-        o.dataDir =
-            std::filesystem::path(::testing::TempDir()) / ("prologue_test-" + std::to_string(::getpid()));
+        o.dataDir = jxtest::ProcessTempDir("prologue_test");
         o.headless = true;
         return o;
     }
