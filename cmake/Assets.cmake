@@ -98,17 +98,33 @@ endif()
 string(REPLACE "\n" ";" _jx_clips "${_jx_clips}")
 
 set(_jx_sound_outputs "")
+# One command per clip, so a parallel build makes them side by side.
 foreach(_jx_clip IN LISTS _jx_clips)
-  set(_jx_wav "${JX_GEN_ASSET_DIR}/audio/${_jx_clip}.wav")
-  # One command per clip, so a parallel build makes them side by side.
-  add_custom_command(
-    OUTPUT "${_jx_wav}"
-    COMMAND "${JX_ASSET_PYTHON}" "${_jx_tools}/make_sounds.py"
-            --out "${JX_GEN_ASSET_DIR}/audio" "${_jx_clip}"
-    DEPENDS "${_jx_tools}/make_sounds.py"
-    COMMENT "Synthesising sound ${_jx_clip}"
-    VERBATIM)
-  list(APPEND _jx_sound_outputs "${_jx_wav}")
+  if(_jx_clip MATCHES "_bgm$")
+    # Music loops: synthesised to WAV in the work folder, shipped as Ogg Vorbis
+    # (about a tenth of the size). Effects stay WAV: small, and ready at once.
+    set(_jx_wav "${_jx_work}/wav/${_jx_clip}.wav")
+    set(_jx_ogg "${JX_GEN_ASSET_DIR}/audio/${_jx_clip}.ogg")
+    add_custom_command(
+      OUTPUT "${_jx_ogg}"
+      COMMAND "${JX_ASSET_PYTHON}" "${_jx_tools}/make_sounds.py" --out "${_jx_work}/wav" "${_jx_clip}"
+      COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0
+              $<TARGET_FILE:jiangxin-oggenc> "${_jx_wav}" "${_jx_ogg}" 0.3
+      DEPENDS "${_jx_tools}/make_sounds.py" jiangxin-oggenc
+      COMMENT "Synthesising and encoding music ${_jx_clip}"
+      VERBATIM)
+    list(APPEND _jx_sound_outputs "${_jx_ogg}")
+  else()
+    set(_jx_wav "${JX_GEN_ASSET_DIR}/audio/${_jx_clip}.wav")
+    add_custom_command(
+      OUTPUT "${_jx_wav}"
+      COMMAND "${JX_ASSET_PYTHON}" "${_jx_tools}/make_sounds.py"
+              --out "${JX_GEN_ASSET_DIR}/audio" "${_jx_clip}"
+      DEPENDS "${_jx_tools}/make_sounds.py"
+      COMMENT "Synthesising sound ${_jx_clip}"
+      VERBATIM)
+    list(APPEND _jx_sound_outputs "${_jx_wav}")
+  endif()
 endforeach()
 
 add_custom_target(jx_assets ALL DEPENDS ${_jx_font_outputs} ${_jx_sound_outputs})

@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config ccache ninja-build
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libbox2d-dev nlohmann-json3-dev
+  libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonttools python3
   libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri

@@ -194,7 +194,8 @@ std::string ReadValue(const json& j, AudioClip& out, const LoadContext& ctx) {
     if (j.is_null()) return {};
     if (!j.is_string() || j.get<std::string>().empty()) return "expected a clip name";
     std::string name = j.get<std::string>();
-    for (const char* ext : {".wav", ".ogg"}) {
+    // Music ships as Ogg Vorbis, short effects as WAV.
+    for (const char* ext : {".ogg", ".wav"}) {
         if (auto p = ctx.world.FindAsset("audio/" + name + ext)) {
             out.name = name;
             out.path = p->string();
