@@ -170,20 +170,8 @@ void World::SetParent(SceneObject* obj, SceneObject* parent, int index) {
     }
     bool nowActive = raw->activeInHierarchy();
     if (!wasActive && nowActive) Activated(*raw);
-    if (wasActive && !nowActive) {
-        // Already moved: send the hidden events as if it had been hidden in place.
-        std::function<void(SceneObject&)> stop = [&](SceneObject& o) {
-            for (auto& b : o.behaviours_) {
-                routines_.StopAllOf(b.get());
-                if (b->enabledState_) {
-                    b->enabledState_ = false;
-                    b->OnDisable();
-                }
-            }
-            for (auto& c : o.children_) stop(*c);
-        };
-        stop(*raw);
-    }
+    // Already moved: the hidden events go out as if it had been hidden in place.
+    if (wasActive && !nowActive) Deactivated(*raw);
 }
 
 static void FindAllIn(const std::vector<std::unique_ptr<SceneObject>>& list,

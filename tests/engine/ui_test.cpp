@@ -3,6 +3,8 @@
 // text labels and easing curves.
 #include <gtest/gtest.h>
 
+#include "tests/common/ProcessTempDir.h"
+
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -42,11 +44,7 @@ class Probe : public Behaviour {
 };
 
 std::filesystem::path FreshDataDir() {
-    static std::atomic<int> counter{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               ("jx_ui_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(dir);
-    return dir;
+    return jxtest::FreshDataDir("ui_test");
 }
 
 WorldOptions TestOptions(const std::filesystem::path& dataDir) {

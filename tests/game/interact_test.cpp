@@ -5,6 +5,8 @@
 // each stage and with each stored find, and how the picture fade runs.
 #include <gtest/gtest.h>
 
+#include "tests/common/ProcessTempDir.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -35,12 +37,7 @@ constexpr float kFrame = 1.0f / 60;
 
 // A fresh data folder per world, so stored keys never leak between tests.
 std::filesystem::path FreshDataDir() {
-    static std::atomic<int> counter{0};
-    auto dir = std::filesystem::path(::testing::TempDir()) /
-               ("interact_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return jxtest::FreshDataDir("interact_test");
 }
 
 eng::WorldOptions Options(const std::filesystem::path& dir) {

@@ -4,6 +4,8 @@
 // the input holder that outlives its scene.
 #include <gtest/gtest.h>
 
+#include "tests/common/ProcessTempDir.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -33,11 +35,7 @@ namespace game {
 namespace {
 
 std::filesystem::path FreshDataDir() {
-    static std::atomic<int> counter{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               ("jx_player_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(dir);
-    return dir;
+    return jxtest::FreshDataDir("player_test");
 }
 
 eng::WorldOptions Options(const std::filesystem::path& dataDir) {

@@ -5,6 +5,8 @@
 // added, and that presses after the end or during a slide change nothing.
 #include <gtest/gtest.h>
 
+#include "tests/common/ProcessTempDir.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -98,12 +100,7 @@ constexpr float kFrame = 1.0f / 60;
 constexpr int kSlideFrames = 40;  // a little over a 0.5 s slide
 
 std::filesystem::path FreshDataDir() {
-    static std::atomic<int> counter{0};
-    auto dir = std::filesystem::path(::testing::TempDir()) /
-               ("zhangbo_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return jxtest::FreshDataDir("zhangbo_test");
 }
 
 eng::WorldOptions Options(const std::filesystem::path& dir) {
