@@ -105,7 +105,7 @@ std::unique_ptr<SceneObject> World::BuildCopy(const Template& t, std::vector<std
     return obj;
 }
 
-SceneObject* World::Instantiate(const Template& t, SceneObject* parent) {
+SceneObject* World::Copy(const Template& t, SceneObject* parent, const Vec3* worldPosition) {
     std::vector<std::string> errors;
     auto obj = BuildCopy(t, errors);
     if (!obj) {
@@ -113,21 +113,18 @@ SceneObject* World::Instantiate(const Template& t, SceneObject* parent) {
         return nullptr;
     }
     SceneObject* raw = Attach(std::move(obj), parent);
+    // Placed before its creation events, so they see it where it stands.
+    if (worldPosition) raw->SetWorldPosition(*worldPosition);
     if (raw->activeInHierarchy()) Activated(*raw);
     return raw;
 }
 
+SceneObject* World::Instantiate(const Template& t, SceneObject* parent) {
+    return Copy(t, parent, nullptr);
+}
+
 SceneObject* World::Instantiate(const Template& t, Vec3 worldPosition, SceneObject* parent) {
-    std::vector<std::string> errors;
-    auto obj = BuildCopy(t, errors);
-    if (!obj) {
-        for (const auto& e : errors) log.Error(e);
-        return nullptr;
-    }
-    SceneObject* raw = Attach(std::move(obj), parent);
-    raw->SetWorldPosition(worldPosition);
-    if (raw->activeInHierarchy()) Activated(*raw);
-    return raw;
+    return Copy(t, parent, &worldPosition);
 }
 
 SceneObject* World::Instantiate(const SceneObject& original, SceneObject* parent) {

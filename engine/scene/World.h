@@ -159,6 +159,7 @@ class World {
     SceneObject* Attach(std::unique_ptr<SceneObject> obj, SceneObject* parent);
     std::unique_ptr<SceneObject> Detach(SceneObject* obj);
     std::unique_ptr<SceneObject> BuildCopy(const Template& t, std::vector<std::string>& errors);
+    SceneObject* Copy(const Template& t, SceneObject* parent, const Vec3* worldPosition);
     template <class F>
     void ForEachStarted(F&& f);
 
