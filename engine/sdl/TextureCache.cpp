@@ -28,8 +28,8 @@ bool IsOpaque(SDL_Surface* s) {
     bool opaque = true;
     if (SDL_LockSurface(argb) == 0) {
         for (int y = 0; y < argb->h && opaque; ++y) {
-            const auto* row =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                              std::ptrdiff_t(y) * argb->pitch);
             for (int x = 0; x < argb->w; ++x)
                 if ((row[x] >> 24) != 0xFF) {
                     opaque = false;
