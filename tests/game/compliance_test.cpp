@@ -118,7 +118,11 @@ TEST_F(ComplianceGate, AVerifiedPlayerIsInitialisedOnceAndNeverAgain) {
     Play(*this, {
                     {"the gate's scene opens", [](auto& t) { t.Load("GateScene"); }, "I"},
                     {"the focus goes and comes back",
-                     [](auto& t) { t.world.SendAppFocus(false), t.world.SendAppFocus(true); }, ""},
+                     [](auto& t) {
+                         t.world.SendAppFocus(false);
+                         t.world.SendAppFocus(true);
+                     },
+                     ""},
                     {"the control in the scene asks", [](auto& t) { t.Gate()->CheckAuthStatus(); }, ""},
                     {"the player walks on to another scene", [](auto& t) { t.Load("FieldScene"); }, ""},
                     {"and on to one more", [](auto& t) { t.Load("FieldScene"); }, ""},
@@ -134,7 +138,11 @@ TEST_F(ComplianceGate, WithoutAVerifiedPlayerEveryCheckInitialisesAgainAfterARel
              {"the focus is lost", [](auto& t) { t.world.SendAppFocus(false); }, ""},
              {"the focus comes back", [](auto& t) { t.world.SendAppFocus(true); }, "RI"},
              {"the app is paused and resumed",
-              [](auto& t) { t.world.SendAppPause(true), t.world.SendAppPause(false); }, ""},
+              [](auto& t) {
+                  t.world.SendAppPause(true);
+                  t.world.SendAppPause(false);
+              },
+              ""},
              {"the control in the scene asks", [](auto& t) { t.Gate()->CheckAuthStatus(); }, "RI"},
              {"frames pass", [](auto& t) { t.Frames(30); }, ""},
              // The gate is gone; the check goes on for the app's life.
