@@ -1,6 +1,5 @@
 #include "game/compliance/VerifySession.h"
 
-#include <exception>
 #include <utility>
 
 #include "engine/scene/World.h"
@@ -44,10 +43,8 @@ void VerifySession::Release() {
 bool VerifySession::IsVerified() {
     try {
         return verifier_->GetCurrentUser().has_value();
-    } catch (const std::exception&) {
-        return false;
     } catch (...) {
-        return false;
+        return false;  // whatever the service throws, no one is verified
     }
 }
 
