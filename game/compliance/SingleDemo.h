@@ -79,8 +79,6 @@ class SingleDemo : public eng::Behaviour {
     // A scene has loaded: the same check.
     void OnSceneLoaded(const std::string& sceneName);
 
-    bool sdkInitialized() const { return isSDKInitialized; }
-
   private:
     VerifySession& Session();
 

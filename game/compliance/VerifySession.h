@@ -43,7 +43,6 @@ class VerifySession : public eng::Behaviour {
     void Init(const std::string& gameId, int screenOrientation, std::shared_ptr<VerifyListener> listener);
     // Ends the live initialisation, if there is one.
     void Release();
-    bool live() const { return live_; }
     // "Verified": the service reports a current user. A query that throws
     // counts as not verified.
     bool IsVerified();
