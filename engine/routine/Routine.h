@@ -15,6 +15,9 @@
 //
 // g++ 12: do not co_await inside a braced initializer, and never write a
 // routine as a capturing lambda (its captures dangle); use member functions.
+// Likewise a lambda written inside a co_await expression (a Tween's `apply`)
+// captures by reference only ([&], [this]): g++ 12 destroys a closure that
+// owns a copy of a string or a vector twice there.
 #pragma once
 
 #include <coroutine>

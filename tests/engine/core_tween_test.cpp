@@ -25,6 +25,7 @@ class Tweener : public coretest::Probe {
     int64_t afterAt = -1;    // frame in which the routine went on past the tween
     int stopAfterCalls = 0;  // when set, `apply` hides its own object on that call
     bool throwOnSecond = false;
+    std::string lastLabel;
 
     void Note(float t) {
         samples.push_back({Time().frameCount() - origin, t});
@@ -33,7 +34,20 @@ class Tweener : public coretest::Probe {
         if (stopAfterCalls > 0 && int(samples.size()) == stopAfterCalls) object().SetActive(false);
     }
     eng::Routine Run(float seconds, eng::Curve curve, eng::TweenTime time) {
-        co_await eng::Tween{seconds, std::move(curve), [this](float t) { Note(t); }, time};
+        // Three captures: too big for std::function's inner buffer, so the
+        // closure lives on the heap, and reading them after Note (which may
+        // have ended this routine) shows in the sanitizer build if the
+        // scheduler freed `apply` while it ran. References only: see the
+        // header's note on g++ 12 and closures in a co_await.
+        std::string label = "a label too long for the small-string buffer";
+        int calls = 0;
+        co_await eng::Tween{seconds, std::move(curve),
+                            [this, &label, &calls](float t) {
+                                Note(t);
+                                ++calls;
+                                lastLabel = label;
+                            },
+                            time};
         afterAt = Time().frameCount() - origin;
     }
     // Waits `frames` frames first, so the tween is reached in a resumed step.
