@@ -1,8 +1,6 @@
 #include "engine/scene/SceneBuilder.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneObject.h"
@@ -45,38 +43,6 @@ bool AnchorPreset(const std::string& name, Vec2& min, Vec2& max) {
     return true;
 }
 }  // namespace
-
-std::optional<json> ParseJson(const std::string& text, const std::string& name, std::string& error) {
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        // Where it went wrong, as a person finds it in an editor.
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        error =
-            name + ": bad JSON syntax at line " + std::to_string(line) + ", column " + std::to_string(column);
-        return std::nullopt;
-    }
-}
-
-std::optional<json> ReadJsonFile(const std::filesystem::path& path, const std::string& name,
-                                 std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    if (in) ss << in.rdbuf();
-    if (!in) {
-        error = name + ": cannot be read";
-        return std::nullopt;
-    }
-    return ParseJson(ss.str(), name, error);
-}
 
 SceneBuilder::SceneBuilder(World& world, std::string file, int templateDepth)
     : world_(world), file_(std::move(file)), templateDepth_(templateDepth) {}

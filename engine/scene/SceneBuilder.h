@@ -26,19 +26,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Handle.h"
+#include "engine/core/Json.h"  // ParseJson, ReadJsonFile: the one reader of data files
 #include "engine/scene/Values.h"
 
 namespace eng {
 
 class World;
 class SceneObject;
-
-// Parses scene data; on failure `error` reads "NAME: bad JSON syntax at line L,
-// column C". Every reader of scene, template and controller files goes through it.
-std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& name, std::string& error);
-// Reads and parses a data file; "NAME: cannot be read" when it cannot be opened.
-std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, const std::string& name,
-                                           std::string& error);
 
 class SceneBuilder {
   public:

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
+
 namespace {
 
 using coretest::CoreTest;
@@ -35,6 +37,13 @@ class Kinds : public eng::Behaviour {
         f.Op("Ping", &Kinds::Ping);
     }
     void Ping(int n) { pinged += n; }
+};
+
+// Holds a template, read and checked when the scene loads.
+class GunForDepth : public eng::Behaviour {
+  public:
+    eng::Template bullet;
+    static void DescribeFields(eng::Fields<GunForDepth>& f) { f.Field("bullet", &GunForDepth::bullet); }
 };
 
 // Notes "scene loaded" notifications.
@@ -250,6 +259,73 @@ TEST_F(SceneDataTest, ASyntaxErrorSaysWhereItIs) {
     EXPECT_FALSE(world->LoadScene("Broken"));
     EXPECT_TRUE(world->log.Contains("scenes/Broken.json: bad JSON syntax at line 3, column")) << LogText();
     EXPECT_EQ(world->sceneName(), "Before");
+}
+
+// Hostile nesting in any file the loader reads is refused while parsing, before
+// the JSON library's recursive copies could run out of stack.
+TEST_F(SceneDataTest, DeepNestingInAnyFileIsRefusedWithItsPlace) {
+    auto nestedChildren = [](int levels) {
+        std::string s = R"({"name": "L0"})";
+        for (int i = 1; i < levels; ++i) s = R"({"name": "L", "children": [)" + s + "]}";
+        return s;
+    };
+    const std::string arrays = std::string(20000, '[') + std::string(20000, ']');
+    std::filesystem::create_directories(root() / "assets" / "templates");
+    auto writeTemplate = [&](const std::string& text) {
+        std::ofstream(root() / "assets" / "templates" / "deep.json", std::ios::binary) << text;
+    };
+    struct Case {
+        const char* name;
+        std::string scene;
+        std::string templ;  // templates/deep.json, when the scene refers to it
+        const char* where;  // the file the message names
+    };
+    const Case cases[] = {
+        {"5000 nested children", R"({"objects": [)" + nestedChildren(5000) + "]}", "", "scenes/Deep.json"},
+        {"20000 nested arrays in a field",
+         R"({"objects": [{"name": "A", "behaviours": [{"type": "Kinds", "speed": )" + arrays + "}]}]}", "",
+         "scenes/Deep.json"},
+        {"an included file", R"({"objects": [{"include": "templates/deep.json"}]})", nestedChildren(5000),
+         "templates/deep.json"},
+        {"a template field",
+         R"({"objects": [{"name": "A", "behaviours": [{"type": "Gun", "bullet": "templates/deep.json"}]}]})",
+         R"({"name": "B", "speed": )" + arrays + "}", "templates/deep.json"},
+    };
+    world->registry.Register<GunForDepth>("Gun");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadBefore();
+        writeTemplate(c.templ);
+        WriteScene("Deep", c.scene);
+        EXPECT_FALSE(world->LoadScene("Deep"));
+        EXPECT_TRUE(
+            LogHasLineWith({std::string(c.where) + ": nested deeper than 512 levels at line 1, column"}))
+            << LogText();
+        auto load = world->LoadSceneAsync("Deep");
+        Frames(4);
+        EXPECT_TRUE(load->failed());
+        EXPECT_EQ(world->sceneName(), "Before");
+    }
+}
+
+TEST(JsonDepth, CountsBracketsOutsideStringsOnly) {
+    struct Case {
+        std::string text;
+        int maxDepth;
+        const char* error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"[[1]]", 2, ""},
+        {"[[[1]]]", 2, "nested deeper than 2 levels at line 1, column 3"},
+        {"{\"a\":\n {\"b\": [1]}}", 2, "nested deeper than 2 levels at line 2, column 8"},
+        {R"(["[[[[", "\"[[[["])", 1, ""},
+        {R"(["\\", [[1]]])", 2, "nested deeper than 2 levels at line 1, column 9"},
+        {"]]]][[", 2, ""},  // unbalanced text is the parser's to refuse
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(eng::JsonDepthError(c.text, c.maxDepth), c.error);
+    }
 }
 
 TEST_F(SceneDataTest, ANewerBackgroundLoadReplacesAnUnfinishedOne) {
