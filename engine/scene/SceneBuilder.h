@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ namespace eng {
 
 class World;
 class SceneObject;
+class Behaviour;
 
 class SceneBuilder {
   public:
@@ -64,6 +66,14 @@ class SceneBuilder {
   private:
     void ReadObjectFields(SceneObject& obj, const nlohmann::json& def);
     void ReadBehaviour(SceneObject& obj, const nlohmann::json& def, size_t index);
+    // Sets the fields that `set` names below `root` ({"Icon/Image.picture": value}),
+    // asked for by file `from` on an object that file `into` describes.
+    void ApplySet(SceneObject& root, const nlohmann::json& set, const std::string& from,
+                  const std::string& into);
+    // Notes that the data gave behaviour `b` its field (a null value gives nothing).
+    void MarkGiven(const Behaviour& b, const std::string& field, const nlohmann::json& value);
+    // Reports each required field that no data gave, for every behaviour built.
+    void CheckRequired();
     SceneObject* ResolvePath(const Deferred& d, SceneObject* root,
                              std::vector<std::unique_ptr<SceneObject>>* sceneRoots, std::string& error);
 
@@ -74,6 +84,13 @@ class SceneBuilder {
     std::shared_ptr<const nlohmann::json> doc_;
     std::vector<std::string> errors_;
     std::vector<Deferred> deferred_;
+    // The fields the data gave each behaviour built so far (keys are never
+    // dereferenced: the objects may be gone by the time the check runs).
+    struct Given {
+        std::string file, path, type;
+        std::set<std::string> fields;
+    };
+    std::map<const Behaviour*, Given> given_;
 };
 
 }  // namespace eng

@@ -135,7 +135,7 @@ std::string Utf16Prefix(std::u16string_view text, int units) {
 // --- PrologueStart ---
 
 void PrologueStart::DescribeFields(eng::Fields<PrologueStart>& f) {
-    f.Field("typeSpeed", &PrologueStart::typeSpeed, kDefaultTypeSpeed);
+    f.Field("typeSpeed", &PrologueStart::typeSpeed);
     f.Field("prologueText", &PrologueStart::prologueText);
     f.Field("nextPlot", &PrologueStart::nextPlot);
     f.Field("nextTip", &PrologueStart::nextTip);

@@ -20,7 +20,7 @@ using Strings = std::vector<std::string>;
 // One field of every kind the fault table needs.
 class Kinds : public eng::Behaviour {
   public:
-    float speed = 0;
+    float speed = 1;
     eng::Ref<eng::SceneObject> target;
     eng::Picture icon;
     eng::AudioClip sound;
@@ -28,7 +28,7 @@ class Kinds : public eng::Behaviour {
     eng::Ref<Probe> probe;
     int pinged = 0;
     static void DescribeFields(eng::Fields<Kinds>& f) {
-        f.Field("speed", &Kinds::speed, 1.0f);
+        f.Field("speed", &Kinds::speed);
         f.Field("target", &Kinds::target);
         f.Field("icon", &Kinds::icon);
         f.Field("sound", &Kinds::sound);
@@ -62,7 +62,7 @@ class Switcher : public Probe {
     int atFrame = 2;
     static void DescribeFields(eng::Fields<Switcher>& f) {
         f.Field("to", &Switcher::to);
-        f.Field("atFrame", &Switcher::atFrame, 2);
+        f.Field("atFrame", &Switcher::atFrame);
     }
     void OnTick() override {
         Probe::OnTick();
@@ -305,6 +305,114 @@ TEST_F(SceneDataTest, DeepNestingInAnyFileIsRefusedWithItsPlace) {
         Frames(4);
         EXPECT_TRUE(load->failed());
         EXPECT_EQ(world->sceneName(), "Before");
+    }
+}
+
+// An include (or a template's own data) overrides fields deep inside what it
+// places, by object path and behaviour; faults name the file that asked and the
+// file that holds the object.
+class SceneSetTest : public SceneDataTest {
+  protected:
+    void SetUp() override {
+        SceneDataTest::SetUp();
+        std::filesystem::create_directories(root() / "assets" / "templates");
+        std::ofstream(root() / "assets" / "templates" / "slot.json", std::ios::binary) << R"({
+            "name": "Slot", "behaviours": [{"type": "Kinds", "speed": 2}],
+            "children": [{"name": "Icon", "behaviours": [{"type": "Kinds", "speed": 3}, {"type": "Probe"}],
+                          "children": [{"name": "Deep", "behaviours": [{"type": "Kinds"}]}]},
+                         {"name": "Twins", "behaviours": [{"type": "Probe"}, {"type": "Probe"}]}]})";
+    }
+    // Loads a scene holding the slot with `set`; the errors, empty when it loaded.
+    std::string LoadWithSet(const std::string& set) {
+        world->log.Clear();
+        WriteScene("S", R"({"objects": [{"name": "Canvas", "children": [
+            {"include": "templates/slot.json", "name": "Apple", "set": )" +
+                            set + "}]}]}");
+        if (world->LoadScene("S")) return {};
+        return LogText();
+    }
+    float Speed(const std::string& path) const {
+        eng::SceneObject* o = world->Find(path);
+        return o && o->Get<Kinds>() ? o->Get<Kinds>()->speed : -1;
+    }
+};
+
+TEST_F(SceneSetTest, OverridesReachAnyDepthAndWinOverTheIncludedValues) {
+    ASSERT_EQ(LoadWithSet(R"({"Kinds.speed": 5, "Icon/Kinds.speed": 6, "Icon/Deep/Kinds.speed": 7,
+                               "Icon/Deep/Kinds.target": "/Canvas/Apple/Icon", "Icon/Probe.label": "apple"})"),
+              "");
+    EXPECT_EQ(Speed("/Canvas/Apple"), 5);
+    EXPECT_EQ(Speed("/Canvas/Apple/Icon"), 6);
+    EXPECT_EQ(Speed("/Canvas/Apple/Icon/Deep"), 7);
+    EXPECT_EQ(world->Find("/Canvas/Apple/Icon/Deep")->Get<Kinds>()->target.Get(),
+              world->Find("/Canvas/Apple/Icon"));
+    EXPECT_EQ(world->Find("/Canvas/Apple/Icon")->Get<Probe>()->label, "apple");
+
+    // A copy of the placed object is built from its definition, overrides and all.
+    eng::SceneObject* copy = world->Instantiate(*world->Find("/Canvas/Apple"), world->Find("/Canvas"));
+    ASSERT_NE(copy, nullptr) << LogText();
+    EXPECT_EQ(copy->Get<Kinds>()->speed, 5);
+    EXPECT_EQ(copy->Find("Icon/Deep")->Get<Kinds>()->speed, 7);
+}
+
+TEST_F(SceneSetTest, AFaultyOverrideNamesBothFiles) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"Nope/Kinds.speed": 1})",
+         "/Canvas/Apple: set \"Nope/Kinds.speed\" in templates/slot.json: no object \"Nope\" below "
+         "/Canvas/Apple"},
+        {R"({"Icon/Kinds.sped": 1})",
+         "/Canvas/Apple/Icon: set \"Icon/Kinds.sped\" in templates/slot.json: Kinds has no field \"sped\""},
+        {R"({"Icon/Deep/Probe.label": "x"})",
+         "/Canvas/Apple/Icon/Deep: set \"Icon/Deep/Probe.label\" in templates/slot.json: the object has no "
+         "Probe"},
+        {R"({"Twins/Probe.label": "x"})",
+         "/Canvas/Apple/Twins: set \"Twins/Probe.label\" in templates/slot.json: the object has 2 Probe "
+         "behaviours"},
+        {R"({"Icon/Kinds.speed": "fast"})",
+         "/Canvas/Apple/Icon: set \"Icon/Kinds.speed\" in templates/slot.json: expected a number"},
+        {R"({"Icon/Kinds.target": "/Nobody"})",
+         "/Canvas/Apple/Icon: set \"Icon/Kinds.target\" in templates/slot.json: no object at /Nobody"},
+        {R"({"Icon/speed": 1})",
+         "/Canvas/Apple: set \"Icon/speed\" in templates/slot.json: expected "
+         "\"object/path/Behaviour.field\""},
+        {R"([1])", "/Canvas/Apple: set in templates/slot.json: expected {"},
+    };
+    for (const auto& [set, want] : cases) {
+        SCOPED_TRACE(set);
+        std::string errors = LoadWithSet(set);
+        EXPECT_NE(errors.find(std::string("scenes/S.json: ") + want), std::string::npos) << errors;
+    }
+}
+// A reference the data must give: left out, or given as null, the scene does not load.
+class Needy : public eng::Behaviour {
+  public:
+    eng::Ref<eng::SceneObject> target;
+    static void DescribeFields(eng::Fields<Needy>& f) { f.Required("target", &Needy::target); }
+};
+
+TEST_F(SceneSetTest, ARequiredFieldLeftOutIsALoadErrorWithFileObjectAndField) {
+    world->registry.Register<Needy>("Needy");
+    std::ofstream(root() / "assets" / "templates" / "needy.json", std::ios::binary)
+        << R"({"name": "N", "children": [{"name": "Inner", "behaviours": [{"type": "Needy"}]}]})";
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"name": "A", "behaviours": [{"type": "Needy", "target": "."}]})", ""},
+        {R"({"name": "A", "behaviours": [{"type": "Needy"}]})",
+         "scenes/R.json: /A: Needy.target: required, but not set"},
+        {R"({"name": "A", "behaviours": [{"type": "Needy", "target": null}]})",
+         "scenes/R.json: /A: Needy.target: required, but not set"},
+        {R"({"include": "templates/needy.json", "set": {"Inner/Needy.target": "~"}})", ""},
+        {R"({"include": "templates/needy.json"})",
+         "templates/needy.json: /N/Inner: Needy.target: required, but not set"},
+    };
+    for (const auto& [object, want] : cases) {
+        SCOPED_TRACE(object);
+        world->log.Clear();
+        WriteScene("R", std::string(R"({"objects": [)") + object + "]}");
+        bool loaded = world->LoadScene("R");
+        EXPECT_EQ(loaded, *want == 0) << LogText();
+        if (*want) {
+            EXPECT_TRUE(world->log.Contains(want)) << LogText();
+        }
     }
 }
 
