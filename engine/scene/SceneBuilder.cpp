@@ -98,10 +98,16 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const json& def, SceneObj
         json merged = std::move(*read);
         const json* set = nullptr;
         for (const auto& [k, v] : def.items()) {
-            if (k == "set")
+            if (k == "set") {
                 set = &v;
-            else if (k != "include")
+            } else if ((k == "behaviours" || k == "children") && v.is_array() && merged.contains(k) &&
+                       merged[k].is_array()) {
+                // Added after the included file's own: a scene puts its game
+                // manager on the shared systems object, its scenery into a rig.
+                for (const auto& item : v) merged[k].push_back(item);
+            } else if (k != "include") {
                 merged[k] = v;
+            }
         }
         auto owned = std::make_shared<const json>(std::move(merged));
         std::string outer = file_;

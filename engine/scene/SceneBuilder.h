@@ -12,7 +12,12 @@
 //
 // An object may be {"include": "templates/X.json", ...}: the object of that
 // file is built in its place, with the other keys given here laid over it (a
-// panel kept in a file of its own and placed into a scene).
+// panel kept in a file of its own and placed into a scene); "behaviours" and
+// "children" given here are added after the file's own. "set" overrides fields
+// anywhere inside: {"set": {"Icon/Image.picture": "art/x.svg", "Text.text": "…"}}
+// names an object path below the placed root (none for the root itself), a
+// behaviour type on it and a field; each value is read and checked like any
+// field, and a fault names both the file that asked and the file included.
 #pragma once
 
 #include <filesystem>

@@ -355,6 +355,19 @@ TEST_F(SceneSetTest, OverridesReachAnyDepthAndWinOverTheIncludedValues) {
     EXPECT_EQ(copy->Find("Icon/Deep")->Get<Kinds>()->speed, 7);
 }
 
+TEST_F(SceneSetTest, BehavioursAndChildrenGivenWithAnIncludeComeAfterTheFilesOwn) {
+    WriteScene("S", R"({"objects": [{"include": "templates/slot.json",
+        "behaviours": [{"type": "Probe", "label": "added"}], "children": [{"name": "Extra"}]}]})");
+    ASSERT_TRUE(world->LoadScene("S")) << LogText();
+    eng::SceneObject* slot = world->Find("/Slot");
+    ASSERT_EQ(slot->behaviours().size(), 2u);
+    EXPECT_EQ(slot->behaviours()[0]->typeName(), "Kinds");
+    EXPECT_EQ(slot->Get<Probe>()->label, "added");
+    ASSERT_EQ(slot->ChildCount(), 3u);
+    EXPECT_EQ(slot->Child(0)->name, "Icon");
+    EXPECT_EQ(slot->Child(2)->name, "Extra");
+}
+
 TEST_F(SceneSetTest, AFaultyOverrideNamesBothFiles) {
     const std::pair<const char*, const char*> cases[] = {
         {R"({"Nope/Kinds.speed": 1})",
