@@ -175,7 +175,11 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const json& def, SceneObj
 
 void SceneBuilder::MarkGiven(const Behaviour& b, const std::string& field, const json& value) {
     auto it = given_.find(&b);
-    if (it != given_.end() && !value.is_null()) it->second.fields.insert(field);
+    if (it == given_.end()) return;
+    if (value.is_null())
+        it->second.fields.erase(field);  // an override to null takes back what the file gave
+    else
+        it->second.fields.insert(field);
 }
 
 void SceneBuilder::CheckRequired() {

@@ -161,13 +161,13 @@ std::string ReadValue(const nlohmann::json& j, std::vector<Item>& out, const eng
 }
 
 void InventorySystem::DescribeFields(eng::Fields<InventorySystem>& f) {
-    f.Field("luBanMemPiece1", &InventorySystem::luBanMemPiece1);
-    f.Field("luBanMemPiece2", &InventorySystem::luBanMemPiece2);
-    f.Field("luBanMemPiece3", &InventorySystem::luBanMemPiece3);
-    f.Field("tool", &InventorySystem::tool);
+    f.Required("luBanMemPiece1", &InventorySystem::luBanMemPiece1);
+    f.Required("luBanMemPiece2", &InventorySystem::luBanMemPiece2);
+    f.Required("luBanMemPiece3", &InventorySystem::luBanMemPiece3);
+    f.Required("tool", &InventorySystem::tool);
     f.Field("allItems", &InventorySystem::allItems);
-    f.Field("bagSlot", &InventorySystem::bagSlot);
-    f.Field("descriptionText", &InventorySystem::descriptionText);
+    f.Required("bagSlot", &InventorySystem::bagSlot);
+    f.Required("descriptionText", &InventorySystem::descriptionText);
     f.Op("AddItem", &InventorySystem::AddItemOp);
     f.Op("UseItem", &InventorySystem::UseItem);
     f.Op("ShowDescription", &InventorySystem::ShowDescription);
@@ -212,8 +212,6 @@ int InventorySystem::ItemCount(int itemID) const {
 }
 
 eng::SceneObject* InventorySystem::FindSlot(const std::string& name) const {
-    eng::SceneObject* root = bagSlot.Get();
-    if (!root) return nullptr;
     const std::string wanted = name + "(Clone)";
     // A slot destroyed earlier in this frame is still in the tree until the frame
     // ends; it must not be taken for the slot of an entry added again since.
@@ -224,7 +222,7 @@ eng::SceneObject* InventorySystem::FindSlot(const std::string& name) const {
             if (eng::SceneObject* hit = walk(c.get())) return hit;
         return nullptr;
     };
-    return walk(root);
+    return walk(bagSlot.Get());
 }
 
 void InventorySystem::SetCountLabel(eng::SceneObject* slot, int count) {
@@ -236,10 +234,6 @@ eng::SceneObject* InventorySystem::MakeSlot(int id, std::string& error) {
     if (id < 0 || size_t(id) >= allItems.size()) {
         error = "物品 " + std::to_string(id) + " 没有定义 (allItems 只有 " + std::to_string(allItems.size()) +
                 " 项)";
-        return nullptr;
-    }
-    if (!bagSlot) {
-        error = "bagSlot 没有设置，无法放置物品格";
         return nullptr;
     }
     eng::SceneObject* slot = world().Instantiate(allItems[size_t(id)].icon_UI, bagSlot.Get());
@@ -301,7 +295,7 @@ void InventorySystem::ShowDescription(int itemID) {
         Log().Error("ShowDescription: 物品 " + std::to_string(itemID) + " 没有定义");
         return;
     }
-    if (eng::Text* t = descriptionText.Get()) t->SetText(allItems[size_t(itemID)].description);
+    descriptionText->SetText(allItems[size_t(itemID)].description);
 }
 
 void InventorySystem::LuBanCheck() {
@@ -312,8 +306,7 @@ void InventorySystem::LuBanCheck() {
         {"luBanToolGet", &tool},
     };
     for (const auto& [key, ref] : shown)
-        if (Prefs().GetInt(key, 0) == 1)
-            if (eng::SceneObject* o = ref->Get()) o->SetActive(true);
+        if (Prefs().GetInt(key, 0) == 1) (*ref)->SetActive(true);
 }
 
 void InventorySystem::DeleteAllItem() {

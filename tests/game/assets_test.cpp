@@ -99,10 +99,13 @@ TEST_P(AssetFileTest, LoadsWithoutAFault) {
             errors = builder.errors();
             EXPECT_NE(obj, nullptr);
         } else if (folder == "data" && file == "data/items.json") {
-            nlohmann::json scene = {
-                {"objects",
-                 {{{"name", "Inventory"},
-                   {"behaviours", {{{"type", "InventorySystem"}, {"allItems", file}}}}}}}};
+            // The references the inventory requires all name one stand-in object.
+            nlohmann::json scene = nlohmann::json::parse(R"({"objects": [
+                {"name": "Inventory", "behaviours": [{"type": "InventorySystem", "bagSlot": "/Bag",
+                    "descriptionText": "/Bag", "luBanMemPiece1": "/Bag", "luBanMemPiece2": "/Bag",
+                    "luBanMemPiece3": "/Bag", "tool": "/Bag"}]},
+                {"name": "Bag", "behaviours": [{"type": "Text"}]}]})");
+            scene["objects"][0]["behaviours"][0]["allItems"] = file;
             std::vector<std::unique_ptr<eng::SceneObject>> roots;
             EXPECT_TRUE(world->BuildScene("catalogue", scene, roots, errors));
         } else {

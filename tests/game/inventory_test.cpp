@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -445,8 +446,12 @@ class InventoryData : public ::testing::Test {
     }
     // Builds a scene whose inventory reads `allItems`; the errors, one a line.
     std::string Build(const nlohmann::json& allItems) {
-        nlohmann::json scene = nlohmann::json::parse(
-            R"({"objects": [{"name": "Inventory", "behaviours": [{"type": "InventorySystem"}]}]})");
+        // The references the inventory requires all name one stand-in object.
+        nlohmann::json scene = nlohmann::json::parse(R"({"objects": [
+            {"name": "Inventory", "behaviours": [{"type": "InventorySystem", "bagSlot": "/Bag",
+                "descriptionText": "/Bag", "luBanMemPiece1": "/Bag", "luBanMemPiece2": "/Bag",
+                "luBanMemPiece3": "/Bag", "tool": "/Bag"}]},
+            {"name": "Bag", "behaviours": [{"type": "Text"}]}]})");
         scene["objects"][0]["behaviours"][0]["allItems"] = allItems;
         std::vector<std::string> errors;
         world->BuildScene("BadItems", scene, out, errors);
@@ -519,6 +524,21 @@ TEST_F(InventoryData, AFaultyCatalogueIsReportedWithItsEntryAndTheSlotFile) {
     }
     EXPECT_NE(Build("data/nothing.json").find("item catalogue not found: data/nothing.json"),
               std::string::npos);
+}
+
+TEST_F(InventoryData, AnInventoryWithoutItsBagPanelPartsDoesNotLoad) {
+    nlohmann::json scene = nlohmann::json::parse(
+        R"({"objects": [{"name": "Inventory", "behaviours": [{"type": "InventorySystem", "allItems": []}]}]})");
+    std::vector<std::string> errors;
+    EXPECT_FALSE(world->BuildScene("NoBag", scene, out, errors));
+    std::vector<std::string> want;
+    for (const char* f :
+         {"bagSlot", "descriptionText", "luBanMemPiece1", "luBanMemPiece2", "luBanMemPiece3", "tool"})
+        want.push_back(std::string("scenes/NoBag.json: /Inventory: InventorySystem.") + f +
+                       ": required, but not set");
+    std::sort(errors.begin(), errors.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(errors, want);
 }
 
 TEST_F(InventoryData, ItemsListedInTheSceneWithTheirOwnTemplatesAreCheckedToo) {
