@@ -117,6 +117,31 @@ TEST_P(AssetFileTest, LoadsWithoutAFault) {
     EXPECT_TRUE(errors.empty()) << all;
 }
 
+// A new field scene is its ground and scenery plus the rig: the shared
+// templates hold together with nothing copied from the workshop. (The
+// toolbar's message button opens the message panel, whose visitor button
+// still opens Uncle Zhang's dialogue, which points at the guide line.)
+TEST_F(AssetFileTest, AFieldSceneOfGroundAndTheRigAloneLoads) {
+    const nlohmann::json scene = nlohmann::json::parse(R"({"objects": [
+        {"name": "Main Camera", "behaviours": [{"type": "Camera2D", "size": 5.4}]},
+        {"name": "Ground", "position": [0, -3.9], "layer": 8, "behaviours": [{"type": "BoxCollider2D", "size": [30, 1]}]},
+        {"include": "templates/rig/Input.json"},
+        {"include": "templates/rig/Player.json", "position": [0, -2.4]},
+        {"include": "templates/rig/Systems.json", "set": {"AudioManager.bgmClip": "workshop_bgm"}},
+        {"include": "templates/rig/Inventory.json"},
+        {"name": "Canvas", "rect": {"anchor": "stretch", "size": [0, 0]}, "children": [
+            {"include": "templates/rig/Toolbar.json"},
+            {"include": "templates/rig/Controls.json"},
+            {"include": "templates/workshop/SettingsPanel.json"},
+            {"include": "templates/BagPanel.json"},
+            {"include": "templates/workshop/MessagePanel.json"},
+            {"include": "templates/workshop/ZhangBoPanel.json"},
+            {"include": "templates/workshop/GuideLine.json"}]}]})");
+    std::vector<std::unique_ptr<eng::SceneObject>> roots;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(world->BuildScene("Field", scene, roots, errors)) << (errors.empty() ? "" : errors[0]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Assets, AssetFileTest, ::testing::ValuesIn(AssetFiles()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param;
