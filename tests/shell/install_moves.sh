@@ -54,7 +54,8 @@ SCRIPT
 # Runs the installed game with the build and source folders hidden when the
 # system allows it; its stderr goes to $work/NAME.err.
 hidden=no
-if unshare -r -m true 2>/dev/null; then hidden=yes; fi
+mkdir -p "$work/probe"
+if unshare -r -m sh -c 'mount -t tmpfs none "$1"' _ "$work/probe" 2>/dev/null; then hidden=yes; fi
 run() {
   local name=$1; shift
   if [ "$hidden" = yes ]; then
