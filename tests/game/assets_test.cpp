@@ -55,6 +55,7 @@ class AssetFileTest : public ::testing::TestWithParam<std::string> {
         eng::WorldOptions o;
         o.dataDir = fs::path(::testing::TempDir()) / ("assets_test_" + std::to_string(::getpid()));
         o.headless = true;
+        o.assetDirs = {JX_GEN_ASSET_DIR, JX_ASSET_DIR};
         world = std::make_unique<eng::World>(o);
         world->log.SetEcho(false);
         eng::RegisterEngineBehaviours(world->registry);

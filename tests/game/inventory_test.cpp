@@ -4,6 +4,8 @@
 // button handlers.
 #include <gtest/gtest.h>
 
+#include "tests/game/game_fixture.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,18 +19,15 @@
 #include <vector>
 
 #include "engine/nrbf/Nrbf.h"
-#include "engine/scene/EngineBehaviours.h"
 #include "engine/scene/World.h"
 #include "engine/store/AtomicFile.h"
 #include "engine/store/PrefsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiSystem.h"
 #include "game/inventory/InventorySystem.h"
 #include "game/inventory/ItemID.h"
 #include "game/inventory/ItemUse.h"
-#include "game/register.h"
 #include "game/system/DeleteDataDubug.h"
 
 namespace game {
@@ -85,21 +84,11 @@ class InventoryTest : public ::testing::Test {
         return d;
     }
     void Start() {
-        eng::WorldOptions o;
-        o.dataDir = dir;
-        o.headless = true;
-        world = std::make_unique<eng::World>(o);
-        world->log.SetEcho(false);
-        eng::RegisterEngineBehaviours(world->registry);
-        RegisterBehaviours(world->registry);
-        ui = eng::UiSystem::Install(*world);
+        world = gametest::MakeGameWorld(dir);
         ASSERT_TRUE(world->LoadScene(kScene));
         ASSERT_NE(inv(), nullptr);
     }
-    void Stop() {
-        ui.reset();
-        world.reset();
-    }
+    void Stop() { world.reset(); }
     // The app quits and starts again on the same data folder.
     void Restart() {
         world->SendAppQuit();
@@ -127,7 +116,6 @@ class InventoryTest : public ::testing::Test {
 
     fs::path dir;
     std::unique_ptr<eng::World> world;
-    std::unique_ptr<eng::UiSystem> ui;
 };
 
 TEST_F(InventoryTest, AddingANewItemMakesASlotLabelledOneAtTheEndAndAgainRelabelsIt) {
@@ -428,14 +416,7 @@ class InventoryData : public ::testing::Test {
         : scratch(fs::path(::testing::TempDir()) / ("inventory_data_" + std::to_string(::getpid()))) {
         fs::create_directories(scratch / "data");
         fs::create_directories(scratch / "templates");
-        eng::WorldOptions o;
-        o.dataDir = scratch / "save";
-        o.headless = true;
-        o.assetDirs.insert(o.assetDirs.begin(), scratch);
-        world = std::make_unique<eng::World>(o);
-        world->log.SetEcho(false);
-        eng::RegisterEngineBehaviours(world->registry);
-        RegisterBehaviours(world->registry);
+        world = gametest::MakeGameWorld(scratch / "save", {scratch});
     }
     ~InventoryData() override {
         world.reset();

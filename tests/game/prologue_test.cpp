@@ -387,6 +387,7 @@ TEST(PrologueData, APanelWithoutOneOfItsReferencesDoesNotLoad) {
     eng::WorldOptions o;
     o.dataDir = jxtest::ProcessTempDir("prologue_data");
     o.headless = true;
+    o.assetDirs = {JX_GEN_ASSET_DIR, JX_ASSET_DIR};
     eng::World world(o);
     world.log.SetEcho(false);
     eng::RegisterEngineBehaviours(world.registry);
