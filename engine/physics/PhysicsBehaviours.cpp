@@ -1,9 +1,8 @@
 #include "engine/physics/PhysicsBehaviours.h"
 
-#include <box2d/box2d.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/World.h"
 
 namespace eng {
@@ -28,11 +27,8 @@ std::string ReadValue(const nlohmann::json& j, BodyType& out, const LoadContext&
 
 Vec2 Rigidbody2D::velocity() const {
     if (live_)
-        if (PhysicsSystem* s = PhysicsSystem::Of(world()))
-            if (b2Body* b = s->BodyOf(object()); b && b->GetType() != b2_staticBody) {
-                b2Vec2 v = b->GetLinearVelocity();
-                return {v.x, v.y};
-            }
+        if (Physics* s = world().Get<Physics>())
+            if (auto v = s->BodyVelocity(object())) return *v;
     return velocity_;
 }
 
@@ -41,26 +37,22 @@ void Rigidbody2D::SetVelocity(Vec2 v) {
     if (freezeY) v.y = 0;
     velocity_ = v;
     if (!live_) return;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world()))
-        if (b2Body* b = s->BodyOf(object())) {
-            b->SetLinearVelocity({v.x, v.y});
-            if (b->GetType() != b2_staticBody) b->SetAwake(true);
-        }
+    if (Physics* s = world().Get<Physics>()) s->SetBodyVelocity(object(), v);
 }
 
 void Rigidbody2D::ApplySettings() {
     if (!live_) return;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->ApplySettings(*this);
+    if (Physics* s = world().Get<Physics>()) s->ApplySettings(*this);
 }
 
 bool Rigidbody2D::hasBody() const {
-    PhysicsSystem* s = live_ ? PhysicsSystem::Of(world()) : nullptr;
-    return s && s->BodyOf(object());
+    Physics* s = live_ ? world().Get<Physics>() : nullptr;
+    return s && s->HasBody(object());
 }
 
 void Rigidbody2D::OnEnable() {
     live_ = true;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world()))
+    if (Physics* s = world().Get<Physics>())
         s->BodyEnabled(*this);
     else
         Log().Warning("physics: " + object().Path() + ": Rigidbody2D without a physics system does nothing");
@@ -68,17 +60,17 @@ void Rigidbody2D::OnEnable() {
 
 void Rigidbody2D::OnDisable() {
     live_ = false;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->BodyDisabled(*this);
+    if (Physics* s = world().Get<Physics>()) s->BodyDisabled(*this);
 }
 
 void Rigidbody2D::DescribeFields(Fields<Rigidbody2D>& f) {
-    f.Field("bodyType", &Rigidbody2D::bodyType, BodyType::Dynamic);
-    f.Field("gravityScale", &Rigidbody2D::gravityScale, 1.0f);
-    f.Field("freezeX", &Rigidbody2D::freezeX, false);
-    f.Field("freezeY", &Rigidbody2D::freezeY, false);
-    f.Field("freezeRotation", &Rigidbody2D::freezeRotation, false);
-    f.Field("mass", &Rigidbody2D::mass, 1.0f);
-    f.Field("linearDamping", &Rigidbody2D::linearDamping, 0.0f);
+    f.Field("bodyType", &Rigidbody2D::bodyType);
+    f.Field("gravityScale", &Rigidbody2D::gravityScale);
+    f.Field("freezeX", &Rigidbody2D::freezeX);
+    f.Field("freezeY", &Rigidbody2D::freezeY);
+    f.Field("freezeRotation", &Rigidbody2D::freezeRotation);
+    f.Field("mass", &Rigidbody2D::mass);
+    f.Field("linearDamping", &Rigidbody2D::linearDamping);
 }
 
 // --- Colliders ---
@@ -86,12 +78,12 @@ void Rigidbody2D::DescribeFields(Fields<Rigidbody2D>& f) {
 void Collider2D::SetTrigger(bool trigger) {
     isTrigger = trigger;
     if (!live_) return;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->SetTrigger(*this, trigger);
+    if (Physics* s = world().Get<Physics>()) s->SetTrigger(*this, trigger);
 }
 
 void Collider2D::OnEnable() {
     live_ = true;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world()))
+    if (Physics* s = world().Get<Physics>())
         s->ColliderEnabled(*this);
     else
         Log().Warning("physics: " + object().Path() + ": a collider without a physics system does nothing");
@@ -99,21 +91,21 @@ void Collider2D::OnEnable() {
 
 void Collider2D::OnDisable() {
     live_ = false;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->ColliderDisabled(*this);
+    if (Physics* s = world().Get<Physics>()) s->ColliderDisabled(*this);
 }
 
 void BoxCollider2D::DescribeFields(Fields<BoxCollider2D>& f) {
-    f.Field("size", &BoxCollider2D::size, Vec2{1, 1});
-    f.Field("offset", &BoxCollider2D::offset, Vec2{0, 0});
-    f.Field("isTrigger", &BoxCollider2D::isTrigger, false);
-    f.Field("friction", &BoxCollider2D::friction, 0.4f);
+    f.Field("size", &BoxCollider2D::size);
+    f.Field("offset", &BoxCollider2D::offset);
+    f.Field("isTrigger", &BoxCollider2D::isTrigger);
+    f.Field("friction", &BoxCollider2D::friction);
 }
 
 void CircleCollider2D::DescribeFields(Fields<CircleCollider2D>& f) {
-    f.Field("radius", &CircleCollider2D::radius, 0.5f);
-    f.Field("offset", &CircleCollider2D::offset, Vec2{0, 0});
-    f.Field("isTrigger", &CircleCollider2D::isTrigger, false);
-    f.Field("friction", &CircleCollider2D::friction, 0.4f);
+    f.Field("radius", &CircleCollider2D::radius);
+    f.Field("offset", &CircleCollider2D::offset);
+    f.Field("isTrigger", &CircleCollider2D::isTrigger);
+    f.Field("friction", &CircleCollider2D::friction);
 }
 
 void RegisterPhysicsBehaviours(BehaviourRegistry& registry) {

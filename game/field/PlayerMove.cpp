@@ -5,8 +5,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsBehaviours.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/World.h"
 #include "engine/ui/SpriteRenderer.h"
 #include "game/field/CustomInputManager.h"
@@ -17,13 +17,13 @@ namespace game {
 eng::Slot<PlayerMove> PlayerMove::instance;
 
 void PlayerMove::DescribeFields(eng::Fields<PlayerMove>& f) {
-    f.Field("moveSpeed", &PlayerMove::moveSpeed, 5.0f);
-    f.Field("jumpForce", &PlayerMove::jumpForce, 10.0f);
+    f.Field("moveSpeed", &PlayerMove::moveSpeed);
+    f.Field("jumpForce", &PlayerMove::jumpForce);
     f.Field("groundCheck", &PlayerMove::groundCheck_);
-    f.Field("groundCheckRadius", &PlayerMove::groundCheckRadius_, 0.2f);
-    f.Field("groundLayer", &PlayerMove::groundLayer_, 0);
+    f.Field("groundCheckRadius", &PlayerMove::groundCheckRadius_);
+    f.Field("groundLayer", &PlayerMove::groundLayer_);
     f.Field("bag", &PlayerMove::bag_);
-    f.Field("isInteracting", &PlayerMove::isInteracting, false);
+    f.Field("isInteracting", &PlayerMove::isInteracting);
     f.Op("Jump", &PlayerMove::Jump);
     f.Op("Landing", &PlayerMove::Landing);
     f.Op("LandSetFalse", &PlayerMove::LandSetFalse);
@@ -66,7 +66,7 @@ void PlayerMove::OnTick() {
 
     isGround = false;
     if (eng::SceneObject* feet = groundCheck_.Get())
-        if (eng::PhysicsSystem* physics = eng::PhysicsSystem::Of(world()))
+        if (eng::Physics* physics = world().Get<eng::Physics>())
             isGround = physics->OverlapCircle(feet->WorldPosition().xy(), groundCheckRadius_,
                                               uint32_t(groundLayer_)) != nullptr;
 
