@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     if (!opt.script.empty()) {
         // A script starts in the first scene unless its first command names another.
         eng::ScriptRunner runner(world, frame);
-        game::AddScriptCommands(runner, world);
+        game::AddScriptCommands(runner);
         return runner.Run(opt.script);
     }
     if (!world.LoadScene(opt.scene)) return 1;
