@@ -1,5 +1,6 @@
 #include "game/register.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "game/bamboo_forest/BambooForestInteract.h"
 #include "game/bamboo_forest/LubanMemoryPieces.h"
 #include "game/bamboo_forest/MemoryPieceGet.h"
+#include "game/compliance/LocalVerifier.h"
+#include "game/compliance/SingleDemo.h"
+#include "game/compliance/VerifySession.h"
 #include "game/demo/DemoCounter.h"
 #include "game/demo/DemoMover.h"
 #include "game/dialogue/DialogueDemo.h"
@@ -53,6 +57,7 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<LubanMemoryPieces>("LubanMemoryPieces");
     r.Register<ZhangBoEventCtrl>("ZhangBoEventCtrl");
     r.Register<PrologueStart>("PrologueStart");
+    r.Register<SingleDemo>("SingleDemo");
 }
 
 void AddScriptCommands(eng::ScriptRunner& runner) {
@@ -84,6 +89,32 @@ void AddScriptCommands(eng::ScriptRunner& runner) {
                return {};
            },
            true});
+    // verify user | verify none: writes or removes the offline verification
+    // layer's record of a verified player in the data folder, read at the next
+    // check. verify fail CODE: the layer reports failure CODE to the live
+    // initialisation at the next frame.
+    for (const char* who : {"user", "none"}) {
+        const bool verified = std::string(who) == "user";
+        t.Add(
+            {std::string("verify ") + who, {}, [who, verified](eng::ScriptRunner& r, const eng::ScriptArgs&) {
+                 std::optional<VerifiedUser> user;
+                 if (verified) user = VerifiedUser{"script-player", true};
+                 std::string error;
+                 if (!LocalVerifier::WriteRecord(r.world().options().dataDir, user, &error))
+                     return std::string("verify ") + who + ": " + error;
+                 return std::string();
+             }});
+    }
+    t.Add({"verify fail",
+           {eng::IntArg("CODE")},
+           [](eng::ScriptRunner&, const eng::ScriptArgs& a) -> std::string {
+               VerifySession* session = VerifySession::instance.Get();
+               if (!session) return "verify fail: no compliance gate has started the verification layer";
+               auto* local = dynamic_cast<LocalVerifier*>(&session->verifier());
+               if (!local) return "verify fail: this build does not use the offline verification layer";
+               local->InjectFailure(a.Int(0), "injected by the script");
+               return {};
+           }});
 }
 
 }  // namespace game
