@@ -222,8 +222,8 @@ std::string ScriptTable::Execute(ScriptRunner& runner, const std::vector<std::st
             while (k < n.size() && k < w.size() && n[k] == w[k]) ++k;
             shared = std::max(shared, k);
         }
-        if (w[0] == "expect" && shared < 2)
-            return "unknown check \"" + (w.size() > 1 ? w[1] : std::string()) + "\"";
+        if (w.size() == 1 && w[0] == "expect") return "usage: expect WHAT ...";
+        if (w[0] == "expect" && shared < 2) return "unknown check \"" + w[1] + "\"";
         if (shared == 0) return "unknown command \"" + w[0] + "\"";
         std::vector<std::string> prefix(w.begin(), w.begin() + long(shared));
         std::string out, last;

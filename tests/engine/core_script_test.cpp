@@ -315,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"finger down 1 /Canvas/Gone", "the object is hidden"},
         FailCase{"finger sideways 1",
                  "usage: finger down FINGER PATH | finger down FINGER at X Y | finger move"},
-        FailCase{"run nowhere.jxs", "run nowhere.jxs: "}));
+        FailCase{"run nowhere.jxs", "run nowhere.jxs: "}, FailCase{"expect", "usage: expect WHAT ..."},
+        FailCase{"finger", "usage: finger down FINGER PATH"}));
 
 TEST_F(ScriptTest, AFailedCheckAfterPassingOnesNamesItsOwnLine) {
     const char* script =
