@@ -3,6 +3,7 @@
 #include "engine/scene/World.h"
 #include "engine/script/ScriptCommands.h"
 #include "engine/script/ScriptRunner.h"
+#include "engine/ui/UiSystem.h"
 
 namespace eng {
 
@@ -24,7 +25,7 @@ std::string FingerDown(ScriptRunner& r, int finger, Vec2 p, const std::string& p
                        const std::string& what) {
     Input& in = r.world().input;
     if (in.Pointer(finger).held) return what + ": finger " + std::to_string(finger) + " is down already";
-    if (!r.world().hitTest) return "no interface layer to tap on";
+    if (!r.world().Get<UiSystem>()) return "no interface layer to tap on";
     if (!path.empty())
         if (std::string err = r.MissesObject(p, path, what); !err.empty()) return err;
     in.PointerDown(finger, p);

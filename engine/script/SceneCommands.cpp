@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/scene/Display.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/script/ScriptCommands.h"
@@ -128,8 +129,9 @@ void AddSceneCommands(ScriptTable& t) {
                return std::string();
            }});
     t.Add({"screenshot", {TextArg("FILE.png")}, [](ScriptRunner& r, const ScriptArgs& a) -> std::string {
-               if (!r.world().screenshot) return "screenshot: no renderer in this build";
-               if (!r.world().screenshot(a.Text(0))) return "screenshot: could not write " + a.Text(0);
+               Display* display = r.world().Get<Display>();
+               if (!display) return "screenshot: no renderer in this build";
+               if (!display->SaveScreenshot(a.Text(0))) return "screenshot: could not write " + a.Text(0);
                return {};
            }});
 

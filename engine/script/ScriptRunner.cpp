@@ -9,6 +9,7 @@
 
 #include "engine/scene/World.h"
 #include "engine/script/ScriptCommands.h"
+#include "engine/ui/UiSystem.h"
 
 namespace eng {
 
@@ -148,9 +149,10 @@ int ScriptRunner::SecondsToFrames(double seconds) {
 }
 
 std::string ScriptRunner::MissesObject(Vec2 p, const std::string& path, const std::string& what) {
-    if (!world_.hitTest) return "no interface layer to tap on";
+    UiSystem* ui = world_.Get<UiSystem>();
+    if (!ui) return "no interface layer to tap on";
     SceneObject* target = world_.Find(path);
-    SceneObject* hit = world_.hitTest(p);
+    SceneObject* hit = ui->HitTest(p);
     for (SceneObject* o = hit; o; o = o->parent())
         if (o == target) return {};
     return what + ": the tap at (" + std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) +
@@ -159,7 +161,7 @@ std::string ScriptRunner::MissesObject(Vec2 p, const std::string& path, const st
 }
 
 std::string ScriptRunner::Tap(Vec2 p, const std::string& expectPath) {
-    if (!world_.hitTest) return "no interface layer to tap on";
+    if (!world_.Get<UiSystem>()) return "no interface layer to tap on";
     if (!expectPath.empty())
         if (std::string err = MissesObject(p, expectPath, "tap " + expectPath); !err.empty()) return err;
     world_.input.PointerDown(Input::kMouse, p);

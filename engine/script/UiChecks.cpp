@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UiSystem.h"
 
 namespace eng {
 
@@ -16,8 +17,8 @@ void AddUiChecks(ScriptTable& t) {
     // The label of the object (its own, else the first below it), as the interface layer reads it.
     t.Add({"expect text",
            {PathArg(), TextArg("\"TEXT\"")},
-           [](ScriptRunner& r, const ScriptArgs& a) -> std::string {
-               auto text = r.world().labelText ? r.world().labelText(a.Object(0)) : std::nullopt;
+           [](ScriptRunner&, const ScriptArgs& a) -> std::string {
+               auto text = UiSystem::LabelText(a.Object(0));
                if (!text) return "expect text " + a.Text(0) + ": the object has no text label";
                if (*text != a.Text(1))
                    return "expect text " + a.Text(0) + ": expected \"" + a.Text(1) + "\", found \"" + *text +

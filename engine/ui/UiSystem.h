@@ -1,16 +1,13 @@
 // The interface toolkit's part of the frame for one World: pointer events in
 // the interface phase (press, drag, release, click to the topmost element that
 // catches pointers), for each pointer on its own, so one finger can hold a
-// button while another taps a second one; layout rebuilds before drawing; and the World's hitTest
-// and labelText hooks. The canvas walk it uses is public so the renderer
-// draws exactly what the pointer sees.
+// button while another taps a second one; layout rebuilds before drawing; and
+// the hit test the script runner taps through. The canvas walk it uses is public so the
+// renderer draws exactly what the pointer sees.
 //
-// Ownership: whoever owns the World owns its UiSystem (app/main.cpp, a test
-// fixture), declared after the World so it goes first:
-//     eng::World world(options);
-//     auto ui = eng::UiSystem::Install(world);
-// The constructor adds it to the World and fills the hooks; the destructor
-// removes it and clears them. The World never owns it.
+// It is a World service, added by the one function that builds a game world
+// (app/GameWorld.h) or by a test, and found with world.Get<UiSystem>():
+//     world.Add<eng::UiSystem>();
 #pragma once
 
 #include <array>
@@ -47,11 +44,9 @@ struct CanvasElement {
 
 class UiSystem : public System {
   public:
-    explicit UiSystem(World& world);
-    ~UiSystem() override;
+    explicit UiSystem(World& world) : world_(world) {}
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
-    static std::unique_ptr<UiSystem> Install(World& world) { return std::make_unique<UiSystem>(world); }
 
     // --- Frame ---
     void PointerEvents() override;
@@ -76,6 +71,7 @@ class UiSystem : public System {
         Behaviour* behaviour = nullptr;
         PointerHandler* handler = nullptr;
     };
+    static Target HandlerFor(SceneObject* hit);
     // One pointer's press in progress.
     struct Press {
         bool pressing = false;   // the pointer went down and has not come up yet
@@ -83,7 +79,6 @@ class UiSystem : public System {
         bool delivered = false;  // it got HandlePointerDown (so owes a HandlePointerUp)
         Vec2 lastDrag{};
     };
-    static Target HandlerFor(SceneObject* hit);
     void PointerEventsOf(int id);
     void Down(int id, Vec2 pos);
     void Release(int id, Vec2 pos);
