@@ -105,6 +105,11 @@ class LoaderTest : public ::testing::Test {
         return world->Find(path)->Get<eng::Image>()->picture.file;
     }
     std::string TextOf(const std::string& path) const { return world->Find(path)->Get<eng::Text>()->text(); }
+    std::string LogText() const {
+        std::string out;
+        for (const auto& e : world->log.Entries()) out += e.text + "\n";
+        return out;
+    }
     int StoredIndex() const { return world->prefs().GetInt(kPreviousLoadPanelIndexKey, -1); }
 
     std::filesystem::path dir;
@@ -307,6 +312,37 @@ TEST_F(LoaderTest, ListsThatDoNotPairUpAreReported) {
     ASSERT_TRUE(world->LoadScene("Workshop"));
     EXPECT_TRUE(world->log.Contains("2 loading pictures and 1 captions; they must pair up"));
     for (int i = 0; i < 20; ++i) Loader()->LoadNextScene("Workshop");  // never reads past the captions
+}
+
+// The game's one loading screen, included by every scene that changes scenes.
+TEST_F(LoaderTest, TheSharedLoadingScreenPairsAtLeastFourPicturesWithCaptions) {
+    std::ofstream(dir / "assets" / "scenes" / "Shared.json")
+        << R"({ "objects": [ { "include": "templates/system/LoadingScreen.json" } ] })";
+    eng::WorldOptions o;
+    o.dataDir = dir / "data";
+    o.headless = true;
+    o.assetDirs = {dir / "assets", JX_ASSET_DIR};
+    world = std::make_unique<eng::World>(o);
+    world->log.SetEcho(false);
+    eng::RegisterEngineBehaviours(world->registry);
+    RegisterBehaviours(world->registry);
+    ASSERT_TRUE(world->LoadScene("Shared")) << LogText();
+    LoadManager* loader = world->Find("/LoadingScreen")->Get<LoadManager>();
+    ASSERT_GE(loader->loadBackgrounds.size(), 4u);
+    ASSERT_EQ(loader->loadBackgrounds.size(), loader->loadBkgDescriptions.size());
+    std::set<std::string> files;
+    for (size_t i = 0; i < loader->loadBackgrounds.size(); ++i) {
+        files.insert(loader->loadBackgrounds[i].file);
+        EXPECT_FALSE(loader->loadBkgDescriptions[i].empty()) << i;
+    }
+    EXPECT_EQ(files.size(), loader->loadBackgrounds.size());  // no picture twice
+    eng::SceneObject* cover = world->Find("/LoadingScreen/Cover");
+    EXPECT_EQ(cover->tag, "LoadPanel");
+    EXPECT_EQ(cover->Get<eng::Image>()->picture.file, loader->loadBackgrounds[0].file);
+    EXPECT_EQ(TextOf("/LoadingScreen/Cover/CaptionStrip/Caption"), loader->loadBkgDescriptions[0]);
+    EXPECT_EQ(world->time.timeScale(), 0);
+    EXPECT_FALSE(world->log.Contains("LoadManager:"));
+    EXPECT_FALSE(world->log.Contains("PreviousLoadPanel:"));
 }
 
 }  // namespace
