@@ -32,6 +32,11 @@ void ItemPickUp::OnTriggerEnter(eng::SceneObject& other) {
     StartRoutine(PickUp(eng::Ref<eng::SceneObject>(&other)));
 }
 
+void ItemPickUp::HidePictures(eng::SceneObject& o) {
+    for (eng::SpriteRenderer* picture : o.GetAll<eng::SpriteRenderer>()) picture->SetEnabled(false);
+    for (const auto& child : o.children()) HidePictures(*child);
+}
+
 eng::Routine ItemPickUp::PickUp(eng::Ref<eng::SceneObject> player) {
     eng::Ref<eng::Animator> animator;
     if (eng::SceneObject* p = player.Get()) animator.Set(p->Get<eng::Animator>());
@@ -43,7 +48,9 @@ eng::Routine ItemPickUp::PickUp(eng::Ref<eng::SceneObject> player) {
                     std::to_string(itemID_) + " to");
     Log().Info("add item " + std::to_string(itemID_));
 
-    for (eng::SpriteRenderer* picture : object().GetAll<eng::SpriteRenderer>()) picture->SetEnabled(false);
+    // Its pictures go, a glow or shadow drawn by a child included, so nothing is
+    // left hanging in the air while the player's catch plays.
+    HidePictures(object());
     for (eng::Collider2D* area : object().GetAll<eng::Collider2D>()) area->SetEnabled(false);
 
     if (eng::Animator* a = animator.Get()) {

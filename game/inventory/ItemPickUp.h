@@ -32,6 +32,7 @@ class ItemPickUp : public eng::Behaviour {
 
   private:
     eng::Routine PickUp(eng::Ref<eng::SceneObject> player);
+    static void HidePictures(eng::SceneObject& o);
 
     int itemID_ = 0;
     Item item_;

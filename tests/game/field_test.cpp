@@ -323,6 +323,7 @@ class PickupTest : public FieldWorld {
         eng::SceneObject* o = At("Pickup", at);
         o->SetActive(false);
         o->Add<eng::SpriteRenderer>();
+        world.CreateObject("Glow", o)->Add<eng::SpriteRenderer>();
         o->Add<eng::BoxCollider2D>()->isTrigger = true;
         auto* p = o->Add<ItemPickUp>();
         p->SetItemID(id);
@@ -352,6 +353,7 @@ TEST_F(PickupTest, TwoContactsInOneFrameAddTheItemOnce) {
     EXPECT_TRUE(strip->pickedUp());
     // Collected: invisible, takes no contacts, "catch" set, the effect asked for.
     EXPECT_FALSE(obj->Get<eng::SpriteRenderer>()->enabled());
+    EXPECT_FALSE(obj->Find("Glow")->Get<eng::SpriteRenderer>()->enabled());
     EXPECT_FALSE(obj->Get<eng::BoxCollider2D>()->enabled());
     EXPECT_TRUE(animator->GetBool("catch"));
     EXPECT_EQ(world.log.Count("未找到名为 catch 的音效"), 1);
