@@ -268,7 +268,7 @@ TEST_F(GateTest, OthersThanThePlayerDoNothingAndPausedTimeDoesNotCount) {
 }
 
 TEST_F(GateTest, ASolidBumpInThePhysicsWorldStartsTheWait) {
-    auto physics = eng::PhysicsSystem::Install(world);
+    world.Add<eng::Physics>(std::make_unique<eng::PhysicsSystem>(world));
     eng::SceneObject* body = At("Walker", {2, 3, 0});
     body->tag = "Player";
     body->SetActive(false);
@@ -286,7 +286,9 @@ TEST_F(GateTest, ASolidBumpInThePhysicsWorldStartsTheWait) {
 // optionally, an animator whose "catch" state lasts `catchSeconds`.
 class PickupTest : public FieldWorld {
   protected:
-    PickupTest() : physics(eng::PhysicsSystem::Install(world)), anim(eng::AnimSystem::Install(world)) {
+    PickupTest() {
+        world.Add<eng::Physics>(std::make_unique<eng::PhysicsSystem>(world));
+        world.Add<eng::AnimSystem>();
         eng::SceneObject* bag = world.CreateObject("Inventory");
         bag->SetActive(false);
         inventory = bag->Add<InventorySystem>();
@@ -333,8 +335,6 @@ class PickupTest : public FieldWorld {
     // Moves the player onto `x` between frames, as a walk would.
     void PlayerTo(float x) { player->localPosition = {x, 0, 0}; }
 
-    std::unique_ptr<eng::PhysicsSystem> physics;
-    std::unique_ptr<eng::AnimSystem> anim;
     InventorySystem* inventory;
     eng::SceneObject* player = nullptr;
     eng::Animator* animator = nullptr;
