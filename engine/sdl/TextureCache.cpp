@@ -23,24 +23,26 @@ constexpr uint64_t kKeepFrames = 240;
 // True when every pixel of the surface has full alpha.
 bool IsOpaque(SDL_Surface* s) {
     if (!s->format->Amask) return true;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!argb) return false;
+    // 32-bit pixels (what the SVG rasteriser makes) are read in place; any
+    // other layout is converted first.
+    SDL_Surface* px =
+        s->format->BytesPerPixel == 4 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!px) return false;
+    const Uint32 mask = px->format->Amask;
     bool opaque = true;
-    if (SDL_LockSurface(argb) == 0) {
-        for (int y = 0; y < argb->h && opaque; ++y) {
+    if (SDL_LockSurface(px) == 0) {
+        for (int y = 0; y < px->h && opaque; ++y) {
             const auto* row =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-            for (int x = 0; x < argb->w; ++x)
-                if ((row[x] >> 24) != 0xFF) {
-                    opaque = false;
-                    break;
-                }
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(px->pixels) + y * px->pitch);
+            Uint32 all = mask;
+            for (int x = 0; x < px->w; ++x) all &= row[x];
+            opaque = (all & mask) == mask;
         }
-        SDL_UnlockSurface(argb);
+        SDL_UnlockSurface(px);
     } else {
         opaque = false;
     }
-    SDL_FreeSurface(argb);
+    if (px != s) SDL_FreeSurface(px);
     return opaque;
 }
 
