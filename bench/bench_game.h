@@ -1,7 +1,6 @@
 // Shared by the whole-game benchmarks: a game world built as the app builds
-// it (the platform's systems, the game's behaviours, a presenter headless or
-// in a window), a child process per measured run so that each starts cold and
-// its peak memory is its own, and the process's CPU clock.
+// it (app/GameWorld.h, with a presenter headless or in a window), a child process per measured run so that
+// each starts cold and its peak memory is its own, and the process's CPU clock.
 #pragma once
 
 #include <sys/resource.h>
@@ -17,15 +16,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/anim/Animator.h"
-#include "engine/audio/AudioDevice.h"
-#include "engine/physics/PhysicsSystem.h"
-#include "engine/scene/EngineBehaviours.h"
+#include "app/GameWorld.h"
+#include "engine/scene/Display.h"
 #include "engine/scene/World.h"
 #include "engine/sdl/Presenter.h"
 #include "engine/store/PrefsStore.h"
-#include "engine/ui/UiSystem.h"
-#include "game/register.h"
 
 namespace bench {
 
@@ -33,11 +28,7 @@ namespace fs = std::filesystem;
 
 struct GameWorld {
     std::unique_ptr<eng::World> world;
-    std::unique_ptr<eng::UiSystem> ui;
-    std::unique_ptr<eng::PhysicsSystem> physics;
-    std::unique_ptr<eng::AnimSystem> anim;
-    std::unique_ptr<eng::AudioDevice> audio;
-    std::unique_ptr<eng::Presenter> presenter;
+    eng::Presenter* presenter = nullptr;  // owned by the World
 
     // A fresh data folder at `dataDir`; `gameStage` >= 0 is written to it first.
     GameWorld(bool headless, const fs::path& dataDir, int gameStage = -1) {
@@ -46,31 +37,19 @@ struct GameWorld {
         eng::WorldOptions wo;
         wo.dataDir = dataDir;
         wo.headless = headless;
+        wo.assetDirs = {JX_GEN_ASSET_DIR, JX_ASSET_DIR};
         world = std::make_unique<eng::World>(wo);
         world->log.SetEcho(false);
-        ui = eng::UiSystem::Install(*world);
-        physics = eng::PhysicsSystem::Install(*world);
-        anim = eng::AnimSystem::Install(*world);
-        audio = eng::AudioDevice::Install(*world);
-        eng::RegisterEngineBehaviours(world->registry);
-        game::RegisterBehaviours(world->registry);
-        if (gameStage >= 0) world->prefs().SetInt("gameStageInt", gameStage);
-        eng::PresenterOptions po;
-        po.headless = headless;
+        app::GameWorldOptions go;
+        go.display = true;
+        go.presenter.headless = headless;
         std::string error;
-        presenter = eng::Presenter::Create(*world, po, error);
-        if (!presenter) {
+        if (!app::BuildGameWorld(*world, go, &error)) {
             std::fprintf(stderr, "no renderer: %s\n", error.c_str());
             std::exit(1);
         }
-    }
-    ~GameWorld() {
-        presenter.reset();
-        audio.reset();
-        anim.reset();
-        physics.reset();
-        ui.reset();
-        world.reset();
+        presenter = dynamic_cast<eng::Presenter*>(world->Get<eng::Display>());
+        if (gameStage >= 0) world->prefs().SetInt("gameStageInt", gameStage);
     }
     void Load(const std::string& scene) {
         if (!world->LoadScene(scene)) {
