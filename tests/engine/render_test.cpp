@@ -663,3 +663,17 @@ TEST_F(RenderTest, AScenesFirstFrameStartsEveryRasterAheadOfWaitingForOne) {
     EXPECT_EQ(cache.rasterCount(), 4);
     EXPECT_EQ(cache.rasterNotAheadCount(), 0);
 }
+
+TEST_F(RenderTest, AWindowThatLostItsPixelsIsDrawnAgainThoughNothingChanged) {
+    windowed = true;
+    Open();
+    Background({0.2f, 0.4f, 0.6f, 1});
+    Frames(3);
+    ASSERT_EQ(presenter->framesDrawn(), 1);
+    for (Uint8 event : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_SIZE_CHANGED}) {
+        int drawn = presenter->framesDrawn();
+        presenter->HandleEvent(WindowEvent(event));
+        Frames(3);
+        EXPECT_EQ(presenter->framesDrawn(), drawn + 1) << "window event " << int(event);
+    }
+}
