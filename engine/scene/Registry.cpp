@@ -25,7 +25,6 @@ std::unique_ptr<Behaviour> BehaviourRegistry::Create(const std::string& name) co
     if (!info) return nullptr;
     auto b = info->factory();
     b->typeName_ = name;
-    for (const auto& d : info->defaults) d(*b);
     return b;
 }
 
@@ -34,6 +33,13 @@ const OpFn* BehaviourRegistry::FindOp(const Behaviour& b, const std::string& op)
     if (!info) return nullptr;
     auto it = info->ops.find(op);
     return it == info->ops.end() ? nullptr : &it->second;
+}
+
+OpArgKind BehaviourRegistry::FindOpArg(const Behaviour& b, const std::string& op) const {
+    const TypeInfo* info = Find(b.typeName());
+    if (!info) return OpArgKind::None;
+    auto it = info->opArgs.find(op);
+    return it == info->opArgs.end() ? OpArgKind::None : it->second;
 }
 
 std::vector<std::string> BehaviourRegistry::Names() const {

@@ -3,9 +3,12 @@
 // buttons and animation events may call. The scene-data loader uses it to build
 // objects and to report what is wrong, with file, object path and field.
 //
-// A behaviour declares its fields once:
+// A behaviour declares its fields once; their defaults are the members' own
+// initial values, so an object built in code and one built from data agree:
+//     float animDuration = 0.5f;
 //     static void DescribeFields(eng::Fields<PanelAnim>& f) {
-//         f.Field("animDuration", &PanelAnim::animDuration, 0.5f);
+//         f.Field("animDuration", &PanelAnim::animDuration);
+//         f.Required("target", &PanelAnim::target);
 //         f.Op("PlayInAnim", &PanelAnim::PlayInAnim);
 //     }
 // and game/register.cpp registers it: registry.Register<PanelAnim>("PanelAnim").
@@ -106,12 +109,16 @@ std::string ReadValue(const nlohmann::json& j, std::vector<T>& out, const LoadCo
 
 using FieldSetter = std::function<std::string(Behaviour&, const nlohmann::json&, const LoadContext&)>;
 
+// What an operation takes, so a caller outside scene data (a script) can check its argument.
+enum class OpArgKind { None, Int, Float, String, Bool };
+
 struct TypeInfo {
     std::string name;
     std::function<std::unique_ptr<Behaviour>()> factory;
     std::map<std::string, FieldSetter> fields;
     std::map<std::string, OpFn> ops;
-    std::vector<std::function<void(Behaviour&)>> defaults;
+    std::map<std::string, OpArgKind> opArgs;
+    std::vector<std::string> required;  // fields that the data must give
 };
 
 template <class T>
@@ -126,10 +133,12 @@ class Fields {
         };
         return *this;
     }
-    template <class M, class C, class D>
-    requires std::is_base_of_v<C, T> Fields& Field(const char* name, M C::*member, D def) {
+    // A field the data must give: a behaviour without it does not load, so the
+    // code never meets it unset (a reference the scene must hold, say).
+    template <class M, class C>
+    requires std::is_base_of_v<C, T> Fields& Required(const char* name, M C::*member) {
         Field(name, member);
-        info_.defaults.push_back([member, def](Behaviour& b) { static_cast<T&>(b).*member = M(def); });
+        info_.required.push_back(name);
         return *this;
     }
     // Spelled-out aliases, for readability where the type matters.
@@ -154,12 +163,17 @@ class Fields {
     template <class C>
     requires std::is_base_of_v<C, T> Fields& Op(const char* name, void (C::*fn)()) {
         info_.ops[name] = [fn](Behaviour& b, const OpArg&) { (static_cast<T&>(b).*fn)(); };
+        info_.opArgs[name] = OpArgKind::None;
         return *this;
     }
     template <class C, class A>
     requires std::is_base_of_v<C, T> Fields& Op(const char* name, void (C::*fn)(A)) {
         using Arg = std::remove_cvref_t<A>;
         info_.ops[name] = [fn](Behaviour& b, const OpArg& arg) { (static_cast<T&>(b).*fn)(ArgAs<Arg>(arg)); };
+        info_.opArgs[name] = std::is_same_v<Arg, std::string> ? OpArgKind::String
+                             : std::is_same_v<Arg, bool>      ? OpArgKind::Bool
+                             : std::is_floating_point_v<Arg>  ? OpArgKind::Float
+                                                              : OpArgKind::Int;
         return *this;
     }
 
@@ -198,10 +212,12 @@ class BehaviourRegistry {
         }
     }
     const TypeInfo* Find(const std::string& name) const;
-    // A new behaviour of the named type with its defaults applied, or null.
+    // A new behaviour of the named type, or null.
     std::unique_ptr<Behaviour> Create(const std::string& name) const;
     // The operation `op` of behaviour `b`'s type, or null.
     const OpFn* FindOp(const Behaviour& b, const std::string& op) const;
+    // What that operation takes (None when there is no such operation).
+    OpArgKind FindOpArg(const Behaviour& b, const std::string& op) const;
     std::vector<std::string> Names() const;
 
   private:

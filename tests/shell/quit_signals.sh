@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# SIGTERM and SIGINT end a run that would go on for days as a closed window
-# does: within seconds, with the app-quit event sent (so the bag is written to
-# inventory.dat) and the exit status 128 + the signal. Headless with --frames,
-# headless inside a script, and in a window on a virtual screen when xvfb-run
-# is there.
+# SIGTERM and SIGINT end a run that would go on for an hour or a day as a
+# closed window does: within seconds, with the app-quit event sent (so the bag
+# is written to inventory.dat) and the exit status 128 + the signal. Headless
+# with --frames, headless inside a script, and in a window on a virtual screen
+# when xvfb-run is there.
 # Usage: quit_signals.sh BUILD_DIR
 set -uo pipefail
 
@@ -16,7 +16,7 @@ fail() { echo "FAIL $1"; fails=$((fails + 1)); }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf 'scene InventoryTestScene\nframes 99999999\n' > "$work/forever.jxs"
+printf 'scene InventoryTestScene\nframes 216000\n' > "$work/forever.jxs"
 
 # run_until_signal NAME SIGNAL COMMAND...: starts COMMAND (which writes its pid
 # to $work/NAME.pid and its exit status to $work/NAME.rc), waits for the scene,
@@ -67,7 +67,7 @@ echo \$! > "$work/\$name.pid"; wait \$!; echo \$? > "$work/\$name.rc"
 SH
   chmod +x "$work/$mode.sh"
 }
-launcher headless_frames --headless --scene InventoryTestScene --frames 99999999
+launcher headless_frames --headless --scene InventoryTestScene --frames 5000000
 launcher headless_script --headless --script "$work/forever.jxs"
 launcher window --scene InventoryTestScene
 
