@@ -1,0 +1,28 @@
+#include "game/bamboo_forest/MountainParallax.h"
+
+#include "engine/scene/World.h"
+
+namespace game {
+
+void MountainParallax::DescribeFields(eng::Fields<MountainParallax>& f) {
+    f.Field("playerTransform", &MountainParallax::playerTransform);
+    f.Field("parallaxFactor", &MountainParallax::parallaxFactor, 0.5f);
+    f.Field("parallaxFactorY", &MountainParallax::parallaxFactorY, 0.3f);
+}
+
+void MountainParallax::OnCreate() {
+    initialPosition_ = object().WorldPosition();
+    if (!playerTransform.Get())
+        Log().Warning("MountainParallax: " + object().Path() +
+                      ": playerTransform is not set; the layer stays");
+}
+
+void MountainParallax::OnTick() {
+    eng::SceneObject* player = playerTransform.Get();
+    if (!player) return;
+    const eng::Vec3 p = player->WorldPosition();
+    object().SetWorldPosition({initialPosition_.x + p.x * parallaxFactor,
+                               initialPosition_.y + p.y * parallaxFactorY, initialPosition_.z});
+}
+
+}  // namespace game
