@@ -13,9 +13,9 @@ namespace game {
 eng::Slot<AiCaoManager> AiCaoManager::instance;
 
 void AiCaoManager::DescribeFields(eng::Fields<AiCaoManager>& f) {
-    f.Field("aiCaoWorkCGPanel", &AiCaoManager::aiCaoWorkCGPanel);
-    f.Field("workTipPanel", &AiCaoManager::workTipPanel);
-    f.Field("workTipTextUI", &AiCaoManager::workTipTextUI);
+    f.Required("aiCaoWorkCGPanel", &AiCaoManager::aiCaoWorkCGPanel);
+    f.Required("workTipPanel", &AiCaoManager::workTipPanel);
+    f.Required("workTipTextUI", &AiCaoManager::workTipTextUI);
     f.Field("workTipText", &AiCaoManager::workTipText);
     f.Op("AiCaoMake", &AiCaoManager::AiCaoMake);
 }

@@ -17,10 +17,10 @@ void Show(const eng::Ref<eng::SceneObject>& piece) {
 }  // namespace
 
 void CabinetDisplay::DescribeFields(eng::Fields<CabinetDisplay>& f) {
-    f.Field("fishLight", &CabinetDisplay::fishLight);
-    f.Field("moreFishLight", &CabinetDisplay::moreFishLight);
-    f.Field("luBan", &CabinetDisplay::luBan);
-    f.Field("aiCao", &CabinetDisplay::aiCao);
+    f.Required("fishLight", &CabinetDisplay::fishLight);
+    f.Required("moreFishLight", &CabinetDisplay::moreFishLight);
+    f.Required("luBan", &CabinetDisplay::luBan);
+    f.Required("aiCao", &CabinetDisplay::aiCao);
 }
 
 void CabinetDisplay::OnStart() {

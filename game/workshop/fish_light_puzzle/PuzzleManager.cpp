@@ -49,20 +49,20 @@ eng::Picture CutTile(const eng::Picture& whole, eng::Vec2 pictureSize, float tex
 }
 
 void PuzzleManager::DescribeFields(eng::Fields<PuzzleManager>& f) {
-    f.Field("gridSize", &PuzzleManager::gridSize, kDefaultGridSize);
-    f.Field("pieceSpacing", &PuzzleManager::pieceSpacing, kDefaultPieceSpacing);
-    f.Field("puzzleImage", &PuzzleManager::puzzleImage);
-    f.Field("puzzleTime", &PuzzleManager::puzzleTime, kDefaultPuzzleTime);
-    f.Field("fishLightWorkPanel", &PuzzleManager::fishLightWorkPanel);
-    f.Field("puzzleContainer", &PuzzleManager::puzzleContainer);
-    f.Field("puzzlePiecePrefab", &PuzzleManager::puzzlePiecePrefab);
-    f.Field("timeText", &PuzzleManager::timeText);
-    f.Field("workTipPanel", &PuzzleManager::workTipPanel);
-    f.Field("workTipTextUI", &PuzzleManager::workTipTextUI);
+    f.Field("gridSize", &PuzzleManager::gridSize);
+    f.Field("pieceSpacing", &PuzzleManager::pieceSpacing);
+    f.Required("puzzleImage", &PuzzleManager::puzzleImage);
+    f.Field("puzzleTime", &PuzzleManager::puzzleTime);
+    f.Required("fishLightWorkPanel", &PuzzleManager::fishLightWorkPanel);
+    f.Required("puzzleContainer", &PuzzleManager::puzzleContainer);
+    f.Required("puzzlePiecePrefab", &PuzzleManager::puzzlePiecePrefab);
+    f.Required("timeText", &PuzzleManager::timeText);
+    f.Required("workTipPanel", &PuzzleManager::workTipPanel);
+    f.Required("workTipTextUI", &PuzzleManager::workTipTextUI);
     f.Field("workTipText", &PuzzleManager::workTipText);
-    f.Field("successPanel", &PuzzleManager::successPanel);
-    f.Field("failedPanel", &PuzzleManager::failedPanel);
-    f.Field("moreLightBtn", &PuzzleManager::moreLightBtn);
+    f.Required("successPanel", &PuzzleManager::successPanel);
+    f.Required("failedPanel", &PuzzleManager::failedPanel);
+    f.Required("moreLightBtn", &PuzzleManager::moreLightBtn);
     f.Op("StartFishLightPuzzle", &PuzzleManager::StartFishLightPuzzle);
     f.Op("StartShuffle", &PuzzleManager::StartShuffle);
 }

@@ -16,14 +16,14 @@ namespace game {
 eng::Slot<LuBanSequenceManager> LuBanSequenceManager::instance;
 
 void LuBanSequenceManager::DescribeFields(eng::Fields<LuBanSequenceManager>& f) {
-    f.Field("sequenceContainer", &LuBanSequenceManager::sequenceContainer);
-    f.Field("stepDescriptionText", &LuBanSequenceManager::stepDescriptionText);
-    f.Field("stepSequences", &LuBanSequenceManager::stepSequences);
-    f.Field("workTipPanel", &LuBanSequenceManager::workTipPanel);
-    f.Field("workTipTextUI", &LuBanSequenceManager::workTipTextUI);
+    f.Required("sequenceContainer", &LuBanSequenceManager::sequenceContainer);
+    f.Required("stepDescriptionText", &LuBanSequenceManager::stepDescriptionText);
+    f.Required("stepSequences", &LuBanSequenceManager::stepSequences);
+    f.Required("workTipPanel", &LuBanSequenceManager::workTipPanel);
+    f.Required("workTipTextUI", &LuBanSequenceManager::workTipTextUI);
     f.Field("workTipText", &LuBanSequenceManager::workTipText);
-    f.Field("successPanel", &LuBanSequenceManager::successPanel);
-    f.Field("failedPanel", &LuBanSequenceManager::failedPanel);
+    f.Required("successPanel", &LuBanSequenceManager::successPanel);
+    f.Required("failedPanel", &LuBanSequenceManager::failedPanel);
     f.Op("InitializeShuffleSequence", &LuBanSequenceManager::InitializeShuffleSequence);
     f.Op("CheckSequenceRight", &LuBanSequenceManager::CheckSequenceRight);
     f.Op("ClearSequence", &LuBanSequenceManager::ClearSequence);

@@ -8,8 +8,8 @@
 namespace game {
 
 void StepSequence::DescribeFields(eng::Fields<StepSequence>& f) {
-    f.Field("stepIndex", &StepSequence::stepIndex, 0);
-    f.Field("description", &StepSequence::description);
+    f.Required("stepIndex", &StepSequence::stepIndex);
+    f.Required("description", &StepSequence::description);
 }
 
 void StepSequence::OnCreate() {
