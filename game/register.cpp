@@ -27,6 +27,8 @@
 #include "game/inventory/InventorySystem.h"
 #include "game/inventory/ItemPickUp.h"
 #include "game/inventory/ItemUse.h"
+#include "game/material_shop/MaterialShopGameManager.h"
+#include "game/material_shop/MaterialShopManager.h"
 #include "game/system/AudioManager.h"
 #include "game/system/ChouBeiSyatem.h"
 #include "game/system/DeleteDataDubug.h"
@@ -74,6 +76,8 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<NewBehaviourScript>("NewBehaviourScript");
     r.Register<ChouBeiSyatem>("ChouBeiSyatem");
     r.Register<SingleDemo>("SingleDemo");
+    r.Register<MaterialShopGameManager>("MaterialShopGameManager");
+    r.Register<MaterialShopManager>("MaterialShopManager");
 }
 
 void AddScriptCommands(eng::ScriptRunner& runner) {
