@@ -42,8 +42,8 @@ struct Dialogue {
     const DialogueMsg buyFangBuMsg = DialogueMsg::Line("想要纺布？先答我一道小题。", &fangBuQuestion);
 
     // --- Xuan paper: one question ---
-    const DialogueMsg xuanZhiAnswerWrong = DialogueMsg::Line(
-        "不对。宣纸出在安徽宣城；浙江湖州出的是湖笔，广东肇庆出的是端砚。", nullptr);
+    const DialogueMsg xuanZhiAnswerWrong =
+        DialogueMsg::Line("不对。宣纸出在安徽宣城；浙江湖州出的是湖笔，广东肇庆出的是端砚。", nullptr);
     const DialogueMsg xuanZhiAnswerRight =
         DialogueMsg::Line("没错！宣纸产在宣州，名字就是这么来的。", nullptr);
     const DialogueMsg xuanZhiQuestion =
@@ -54,8 +54,8 @@ struct Dialogue {
     // --- Needle and thread: one question, two lines when wrong ---
     const DialogueMsg zhengXianAnswerWrong2 =
         DialogueMsg::Line("针线你先拿去，回头自己试试这个小窍门。", nullptr);
-    const DialogueMsg zhengXianAnswerWrong = DialogueMsg::Line(
-        "不对。穿针之前把线头烧一下，再捻成尖儿，一下就穿过去了。", &zhengXianAnswerWrong2);
+    const DialogueMsg zhengXianAnswerWrong =
+        DialogueMsg::Line("不对。穿针之前把线头烧一下，再捻成尖儿，一下就穿过去了。", &zhengXianAnswerWrong2);
     const DialogueMsg zhengXianAnswerRight = DialogueMsg::Line("答对了，这副针线你拿去用吧。", nullptr);
     const DialogueMsg zhengXianQuestion =
         DialogueMsg::Question("穿针时，为了让线更容易穿过针孔，通常会怎么做？", DialogueMsg::needJudge,
@@ -72,9 +72,9 @@ struct Dialogue {
     const DialogueMsg yanLiaoQuestion2 =
         DialogueMsg::Question("嗯......那鱼灯彩绘的天然原料需要经过什么加工程序呢？", DialogueMsg::needJudge,
                               "炮制加工", "高温熔化", "机械压制", 1);
-    const DialogueMsg yanLiaoQuestion = DialogueMsg::Question(
-        "你说说看，咱老祖宗在调颜料画鱼灯时，得综合考虑哪些天然植物、矿物原料的特性？", &yanLiaoQuestion2,
-        "色彩稳定与附着", "硬度和重量", "产地和价格", 1);
+    const DialogueMsg yanLiaoQuestion =
+        DialogueMsg::Question("你说说看，咱老祖宗在调颜料画鱼灯时，得综合考虑哪些天然植物、矿物原料的特性？",
+                              &yanLiaoQuestion2, "色彩稳定与附着", "硬度和重量", "产地和价格", 1);
     const DialogueMsg buyYanLiaoMsg = DialogueMsg::Line("想要颜料？那得先答我几道小题。", &yanLiaoQuestion);
 
     // --- Cotton: one question ---
@@ -92,12 +92,12 @@ struct Dialogue {
         DialogueMsg::Line("不对呀。当年你爷爷答这三道题，连先后次序都没变过一回。", &toolAnswerWrong2);
     const DialogueMsg toolAnswerRight =
         DialogueMsg::Line("三道全对，跟你爷爷当年答的一字不差！这套工具你拿去吧。", nullptr);
-    const DialogueMsg toolQuestion3 = DialogueMsg::Question("榫卯未合时，最该先静什么？", DialogueMsg::needJudge,
-                                                            "静刀", "静木", "静心", 3);
-    const DialogueMsg toolQuestion2 =
-        DialogueMsg::Question("红木取材忌留什么痕迹？", &toolQuestion3, "斧头杂痕", "锯子齿印", "墨迹划线", 1);
-    const DialogueMsg toolQuestion1 = DialogueMsg::Question("紫犀林的红木，何时砍伐木纹最紧密？", &toolQuestion2,
-                                                            "立春前", "霜降后", "大暑时", 2);
+    const DialogueMsg toolQuestion3 = DialogueMsg::Question(
+        "榫卯未合时，最该先静什么？", DialogueMsg::needJudge, "静刀", "静木", "静心", 3);
+    const DialogueMsg toolQuestion2 = DialogueMsg::Question("红木取材忌留什么痕迹？", &toolQuestion3,
+                                                            "斧头杂痕", "锯子齿印", "墨迹划线", 1);
+    const DialogueMsg toolQuestion1 = DialogueMsg::Question("紫犀林的红木，何时砍伐木纹最紧密？",
+                                                            &toolQuestion2, "立春前", "霜降后", "大暑时", 2);
     const DialogueMsg buyToolMsg = DialogueMsg::Line(
         "想借这套木工工具？答上我三道题，让我瞧瞧这门手艺在你身上还活着没有。", &toolQuestion1);
 };

@@ -47,8 +47,9 @@ void MaterialShopGameManager::StuffCanBuyCheck() {
 
 void MaterialShopGameManager::GetBoughtInfo() {
     const std::pair<const char*, const eng::Ref<eng::SceneObject>*> taken[] = {
-        {"glueBought", &buyGlueBtn},       {"xuanzhiBought", &buyXuanZhiBtn}, {"yanliaoBought", &buyYanLiaoBtn},
-        {"toolBought", &buyToolBtn},       {"mianhuaBought", &buyMianHuaBtn}, {"fangbuBought", &buyFangBuBtn},
+        {"glueBought", &buyGlueBtn},           {"xuanzhiBought", &buyXuanZhiBtn},
+        {"yanliaoBought", &buyYanLiaoBtn},     {"toolBought", &buyToolBtn},
+        {"mianhuaBought", &buyMianHuaBtn},     {"fangbuBought", &buyFangBuBtn},
         {"zhengxianBought", &buyZhengXianBtn},
     };
     for (const auto& [key, button] : taken) {

@@ -30,22 +30,25 @@ struct MaterialShopManager::Material {
 const MaterialShopManager::Material& MaterialShopManager::Row(BuyState s) {
     using D = Dialogue;
     using M = MaterialShopManager;
+    // One row per material, in BuyState order.
+    // clang-format off
     static const Material rows[kMaterialCount] = {
-        {"glue", &D::buyGlueMsg, 1, int(ItemID::glue), {"glueBought", nullptr}, &D::glueAnswerRight,
-         &D::glueAnswerWrong, &M::glueCorrectCnt},
-        {"fangbu", &D::buyFangBuMsg, 1, int(ItemID::fangbu), {"fangbuBought", nullptr}, &D::fangBuAnswerRight,
-         &D::fangBuAnswerWrong, &M::fangbuCorrectCnt},
-        {"xuanzhi", &D::buyXuanZhiMsg, 1, int(ItemID::xuanzhi), {"xuanzhiBought", nullptr}, &D::xuanZhiAnswerRight,
-         &D::xuanZhiAnswerWrong, &M::xuanzhiCorrectCnt},
+        {"glue",      &D::buyGlueMsg,      1, int(ItemID::glue),      {"glueBought", nullptr},
+         &D::glueAnswerRight,      &D::glueAnswerWrong,      &M::glueCorrectCnt},
+        {"fangbu",    &D::buyFangBuMsg,    1, int(ItemID::fangbu),    {"fangbuBought", nullptr},
+         &D::fangBuAnswerRight,    &D::fangBuAnswerWrong,    &M::fangbuCorrectCnt},
+        {"xuanzhi",   &D::buyXuanZhiMsg,   1, int(ItemID::xuanzhi),   {"xuanzhiBought", nullptr},
+         &D::xuanZhiAnswerRight,   &D::xuanZhiAnswerWrong,   &M::xuanzhiCorrectCnt},
         {"zhengxian", &D::buyZhengXianMsg, 1, int(ItemID::zhengxian), {"zhengxianBought", nullptr},
          &D::zhengXianAnswerRight, &D::zhengXianAnswerWrong, &M::zhengxianCorrectCnt},
-        {"yanliao", &D::buyYanLiaoMsg, 2, int(ItemID::yanliao), {"yanliaoBought", nullptr}, &D::yanLiaoAnswerRight,
-         &D::yanLiaoAnswerWrong, &M::yanliaoCorrectCnt},
-        {"mianhua", &D::buyMianHuaMsg, 1, int(ItemID::mianhua), {"mianhuaBought", nullptr}, &D::mianHuaAnswerRight,
-         &D::mianHuaAnswerWrong, &M::mianhuaCorrectCnt},
-        {"tool", &D::buyToolMsg, 3, -1, {"luBanToolGet", "toolBought"}, &D::toolAnswerRight, &D::toolAnswerWrong1,
-         &M::toolCorrectCnt},
+        {"yanliao",   &D::buyYanLiaoMsg,   2, int(ItemID::yanliao),   {"yanliaoBought", nullptr},
+         &D::yanLiaoAnswerRight,   &D::yanLiaoAnswerWrong,   &M::yanliaoCorrectCnt},
+        {"mianhua",   &D::buyMianHuaMsg,   1, int(ItemID::mianhua),   {"mianhuaBought", nullptr},
+         &D::mianHuaAnswerRight,   &D::mianHuaAnswerWrong,   &M::mianhuaCorrectCnt},
+        {"tool",      &D::buyToolMsg,      3, -1,                     {"luBanToolGet", "toolBought"},
+         &D::toolAnswerRight,      &D::toolAnswerWrong1,     &M::toolCorrectCnt},
     };
+    // clang-format on
     return rows[int(s)];
 }
 
