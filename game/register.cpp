@@ -7,6 +7,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/script/ScriptRunner.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/bamboo_forest/BambooForestInteract.h"
 #include "game/bamboo_forest/LubanMemoryPieces.h"
@@ -27,6 +28,8 @@
 #include "game/inventory/InventorySystem.h"
 #include "game/inventory/ItemPickUp.h"
 #include "game/inventory/ItemUse.h"
+#include "game/material_shop/MaterialShopGameManager.h"
+#include "game/material_shop/MaterialShopManager.h"
 #include "game/system/AudioManager.h"
 #include "game/system/ChouBeiSyatem.h"
 #include "game/system/DeleteDataDubug.h"
@@ -88,6 +91,8 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<StepSequence>("StepSequence");
     r.Register<AiCaoManager>("AiCaoManager");
     r.Register<CabinetDisplay>("CabinetDisplay");
+    r.Register<MaterialShopGameManager>("MaterialShopGameManager");
+    r.Register<MaterialShopManager>("MaterialShopManager");
 }
 
 void AddScriptCommands(eng::ScriptRunner& runner) {
@@ -116,6 +121,19 @@ void AddScriptCommands(eng::ScriptRunner& runner) {
                if (got != a.Int(1))
                    return "expect bag " + a.Text(0) + ": expected " + a.Text(1) + ", found " +
                           std::to_string(got);
+               return {};
+           },
+           true});
+    // expect picture PATH FILE: the Image on PATH shows the picture FILE, as
+    // scene data names it ("art/items/glue.svg"): which of several pictures
+    // game code put there (the item-received tips).
+    t.Add({"expect picture",
+           {eng::PathWith<eng::Image>("Image"), eng::TextArg("FILE")},
+           [](eng::ScriptRunner&, const eng::ScriptArgs& a) -> std::string {
+               const std::string& got = a.Get<eng::Image>(0).picture.file;
+               if (got != a.Text(1))
+                   return "expect picture " + a.Text(0) + ": expected " + a.Text(1) + ", found " +
+                          (got.empty() ? std::string("no picture") : got);
                return {};
            },
            true});
