@@ -28,11 +28,20 @@
 #include "game/field/PlayerMove.h"
 #include "game/inventory/InventorySystem.h"
 #include "game/inventory/ItemUse.h"
+#include "game/market/CoroutineRunner.h"
+#include "game/market/Customer.h"
+#include "game/market/CustomerVisual.h"
+#include "game/market/GameManager.h"
+#include "game/market/PanelAnim1.h"
+#include "game/market/PurchaseResultUI.h"
+#include "game/market/SceneBackground.h"
 #include "game/system/AudioManager.h"
 #include "game/system/DeleteDataDubug.h"
+#include "game/system/EndManager.h"
 #include "game/system/GuideManager.h"
 #include "game/system/InteractCtrl.h"
 #include "game/system/PanelAnim.h"
+#include "game/system/PanelFadeOut.h"
 #include "game/workshop/MsgCtrl.h"
 #include "game/workshop/PrologueStart.h"
 #include "game/workshop/WorkshopGameManager.h"
@@ -64,6 +73,15 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<ZhangBoEventCtrl>("ZhangBoEventCtrl");
     r.Register<PrologueStart>("PrologueStart");
     r.Register<SingleDemo>("SingleDemo");
+    r.Register<GameManager>("GameManager");
+    r.Register<PurchaseResultUI>("PurchaseResultUI");
+    r.Register<SceneBackground>("SceneBackground");
+    r.Register<CustomerVisual>("CustomerVisual");
+    r.Register<CoroutineRunner>("CoroutineRunner");
+    r.Register<PanelAnim1>("PanelAnim1");
+    r.Register<Customer>("Customer");
+    r.Register<PanelFadeOut>("PanelFadeOut");
+    r.Register<EndManager>("EndManager");
 }
 
 void AddScriptCommands(eng::ScriptRunner& runner, eng::World& world) {
