@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/ProcessTempDir.h"
+#include "tests/game/game_fixture.h"
 
 #include <filesystem>
 #include <functional>
@@ -18,7 +19,6 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioPlayers.h"
-#include "engine/scene/EngineBehaviours.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/World.h"
 #include "engine/store/PrefsStore.h"
@@ -26,14 +26,12 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiSystem.h"
 #include "game/market/CoroutineRunner.h"
 #include "game/market/Customer.h"
 #include "game/market/CustomerDataGenerator.h"
 #include "game/market/CustomerVisual.h"
 #include "game/market/GameManager.h"
 #include "game/market/PanelAnim1.h"
-#include "game/register.h"
 #include "game/system/AudioManager.h"
 #include "game/system/EndManager.h"
 #include "game/system/PanelFadeOut.h"
@@ -141,16 +139,6 @@ TEST(ItemType, OpeningLinesAndReputationPerSale) {
 
 // --- The fair scene --------------------------------------------------------
 
-eng::WorldOptions Options(const std::filesystem::path& dataDir, uint64_t seed) {
-    eng::WorldOptions o;
-    o.dataDir = dataDir;
-    o.headless = true;
-    o.seed = seed;
-    // The scene is test data; the pictures and the music are the game's own.
-    o.assetDirs = {JX_TEST_DATA, JX_GEN_ASSET_DIR, JX_ASSET_DIR};
-    return o;
-}
-
 class FairTest : public ::testing::Test {
   protected:
     FairTest() : dataDir_(jxtest::FreshDataDir("fair_test")) {}
@@ -163,12 +151,12 @@ class FairTest : public ::testing::Test {
 
     void Open(uint64_t seed = 1, const std::function<void(eng::World&)>& beforeLoad = {}) {
         Close();
-        world = std::make_unique<eng::World>(Options(dataDir_, seed));
-        world->log.SetEcho(false);
-        eng::RegisterEngineBehaviours(world->registry);
-        RegisterBehaviours(world->registry);
-        ui = eng::UiSystem::Install(*world);
-        device = eng::AudioDevice::Install(*world, {.silent = true});
+        // The scene is test data; the pictures and the music are the game's own.
+        eng::WorldOptions o = gametest::GameWorldOptions(dataDir_, {JX_TEST_DATA});
+        o.seed = seed;
+        world = std::make_unique<eng::World>(o);
+        gametest::BuildGameWorld(*world);
+        device = &gametest::Sound(*world);
         if (beforeLoad) beforeLoad(*world);
         ASSERT_TRUE(world->LoadScene("fair_test")) << LogText();
         fair = GameManager::Instance.Get();
@@ -176,8 +164,7 @@ class FairTest : public ::testing::Test {
         Frames(1);
     }
     void Close() {
-        device.reset();
-        ui.reset();
+        device = nullptr;
         world.reset();
     }
 
@@ -260,8 +247,7 @@ class FairTest : public ::testing::Test {
 
     std::filesystem::path dataDir_;
     std::unique_ptr<eng::World> world;
-    std::unique_ptr<eng::UiSystem> ui;
-    std::unique_ptr<eng::AudioDevice> device;
+    eng::AudioDevice* device = nullptr;  // owned by the World
     GameManager* fair = nullptr;
 };
 
