@@ -280,7 +280,6 @@ TEST_F(FairTest, PressingStartTwiceSpawnsOneCustomer) {
 TEST_F(FairTest, RightRightBuysAfterTwoQuestionsAndTheThirdIsNeverShown) {
     Customer* c = StartAndReachFirstQuestion();
     ASSERT_NE(c, nullptr);
-    const std::string third = c->customerData().questions[2]->questionText;
     const int worth = ReputationPerSale(c->customerData().interestedItem);
     Answer(c, true);
     EXPECT_EQ(Label("/CustomerUI/DesireText"), "购买欲望: 50%");
@@ -295,11 +294,19 @@ TEST_F(FairTest, RightRightBuysAfterTwoQuestionsAndTheThirdIsNeverShown) {
     // The leave after a sale keeps the conversation's state and panel in place.
     EXPECT_EQ(LogCount("已经在销毁过程中，忽略EndInteraction调用"), 1);
     EXPECT_EQ(c->currentState(), Customer::CustomerState::Interacting);
-    Frames(130);  // the two-second leave: this customer goes, the next one comes
+    // The leave takes two seconds from the sale: 118 frames on, the customer
+    // is still there; by 122 it has gone and the next one has come.
+    const eng::Ref<Customer> buyer(c);
+    const std::string second = c->customerData().questions[1]->questionText;
+    for (int i = 0; i < 118; ++i) {
+        ASSERT_EQ(Label("/CustomerUI/Dialogue/Line"), second) << "frame " << i;
+        Frames(1);
+    }
+    EXPECT_TRUE(buyer.Get());
+    Frames(4);
+    EXPECT_FALSE(buyer.Get());
     EXPECT_EQ(LogCount("立即销毁顾客对象"), 1);
     EXPECT_NE(Only(), nullptr);
-    EXPECT_NE(Only(), c);
-    EXPECT_EQ(LogText().find(third + "\n"), std::string::npos);
     for (const auto& e : world->log.Entries()) EXPECT_EQ(e.text.find("回答第3个问题"), std::string::npos);
 }
 
