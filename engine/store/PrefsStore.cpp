@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/store/AtomicFile.h"
 
 namespace eng {
@@ -171,6 +172,12 @@ void PrefsStore::Load() {
     }
 
     PrefsJson doc;
+    if (std::string deep =
+            JsonDepthError(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        !deep.empty()) {
+        MoveAside(deep);
+        return;
+    }
     try {
         doc = PrefsJson::parse(bytes->begin(), bytes->end());
     } catch (const PrefsJson::exception& e) {

@@ -27,13 +27,13 @@ std::string Short(double v) {
 }  // namespace
 
 void Customer::DescribeFields(eng::Fields<Customer>& f) {
-    f.Field("moveSpeed", &Customer::moveSpeed, 5.0f);
+    f.Field("moveSpeed", &Customer::moveSpeed);
     f.Field("customerNameText", &Customer::customerNameText);
     f.Field("answerAButton", &Customer::answerAButton);
     f.Field("answerBButton", &Customer::answerBButton);
     f.Field("answerCButton", &Customer::answerCButton);
     f.Field("desireFillRect", &Customer::desireFillRect);
-    f.Field("maxFillWidth", &Customer::maxFillWidth, 480.0f);
+    f.Field("maxFillWidth", &Customer::maxFillWidth);
     f.Field("desireText", &Customer::desireText);
     f.Field("purchaseResultUI", &Customer::purchaseResultUI);
     f.Field("dialogueText", &Customer::dialogueText);

@@ -9,7 +9,7 @@ namespace game {
 
 void CustomerVisual::DescribeFields(eng::Fields<CustomerVisual>& f) {
     f.Field("customerSprite", &CustomerVisual::customerSprite);
-    f.Field("appearDuration", &CustomerVisual::appearDuration, 0.6f);
+    f.Field("appearDuration", &CustomerVisual::appearDuration);
     f.Field("startScale", &CustomerVisual::startScale);
     f.Field("endScale", &CustomerVisual::endScale);
 }

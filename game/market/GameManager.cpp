@@ -13,13 +13,13 @@ namespace game {
 eng::Slot<GameManager> GameManager::Instance;
 
 void GameManager::DescribeFields(eng::Fields<GameManager>& f) {
-    f.Field("targetReputation", &GameManager::targetReputation, 100);
+    f.Field("targetReputation", &GameManager::targetReputation);
     f.Field("reputationText", &GameManager::reputationText);
     f.Field("gameStateText", &GameManager::gameStateText);
     f.Field("startButton", &GameManager::startButton);
     f.Field("customerUI", &GameManager::customerUI);
     f.Field("reputationFillRect", &GameManager::reputationFillRect);
-    f.Field("maxReputationFillWidth", &GameManager::maxReputationFillWidth, 200.0f);
+    f.Field("maxReputationFillWidth", &GameManager::maxReputationFillWidth);
     f.Field("customerPrefab", &GameManager::customerPrefab);
     f.Field("customerSpawnPoint", &GameManager::customerSpawnPoint);
     f.Op("StartGame", &GameManager::StartGame);

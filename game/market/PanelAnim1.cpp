@@ -7,10 +7,10 @@
 namespace game {
 
 void PanelAnim1::DescribeFields(eng::Fields<PanelAnim1>& f) {
-    f.Field("animDuration", &PanelAnim1::animDuration, 0.5f);
+    f.Field("animDuration", &PanelAnim1::animDuration);
     f.Field("animCurve", &PanelAnim1::animCurve);
-    f.Field("xHide", &PanelAnim1::xHide, 0.0f);
-    f.Field("yHide", &PanelAnim1::yHide, 2200.0f);
+    f.Field("xHide", &PanelAnim1::xHide);
+    f.Field("yHide", &PanelAnim1::yHide);
     f.Op("PlayInAnim", &PanelAnim1::PlayInAnim);
     f.Op("PlayOutAnim", &PanelAnim1::PlayOutAnim);
 }

@@ -9,7 +9,7 @@ namespace game {
 void PurchaseResultUI::DescribeFields(eng::Fields<PurchaseResultUI>& f) {
     f.Field("resultText", &PurchaseResultUI::resultText);
     f.Field("resultBackground", &PurchaseResultUI::resultBackground);
-    f.Field("displayTime", &PurchaseResultUI::displayTime, 2.0f);
+    f.Field("displayTime", &PurchaseResultUI::displayTime);
     f.Field("successColor", &PurchaseResultUI::successColor);
     f.Field("failureColor", &PurchaseResultUI::failureColor);
 }

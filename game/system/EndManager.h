@@ -18,9 +18,10 @@ namespace game {
 
 class EndManager : public eng::Behaviour {
   public:
-    eng::Ref<eng::SceneObject> endPanel;  // expected; carries a PanelFadeOut with autoFadeOut off
+    // All three required: a scene without them does not load.
+    eng::Ref<eng::SceneObject> endPanel;  // carries a PanelFadeOut with autoFadeOut off
     eng::AudioClip endBGM;
-    eng::Ref<eng::Button> backbtn;  // expected
+    eng::Ref<eng::Button> backbtn;
 
     static constexpr float kDelay = 3.3f;
 

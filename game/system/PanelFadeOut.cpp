@@ -17,7 +17,7 @@ eng::CanvasGroup* GroupOf(eng::SceneObject& panel) {
 }  // namespace
 
 void PanelFadeOut::DescribeFields(eng::Fields<PanelFadeOut>& f) {
-    f.Field("autoFadeOut", &PanelFadeOut::autoFadeOut, true);
+    f.Field("autoFadeOut", &PanelFadeOut::autoFadeOut);
     f.Op("PanelFadeIn", &PanelFadeOut::PanelFadeInAt);
     f.Op("PanelFadeOutF", &PanelFadeOut::PanelFadeOutFAt);
 }
