@@ -32,6 +32,7 @@
 #include "game/market/CustomerVisual.h"
 #include "game/market/GameManager.h"
 #include "game/market/PanelAnim1.h"
+#include "game/market/PurchaseResultUI.h"
 #include "game/system/AudioManager.h"
 #include "game/system/EndManager.h"
 #include "game/system/PanelFadeOut.h"
@@ -436,6 +437,22 @@ TEST_F(FairTest, AfterTheWinALeavingCustomersCallbackSpawnsNoOne) {
     Frames(2);
     EXPECT_EQ(CustomersInScene(), 0);
     EXPECT_FALSE(Active("/CustomerUI"));
+}
+
+TEST_F(FairTest, ASecondResultIsHiddenWhenTheFirstOnesHideRuns) {
+    PurchaseResultUI* result = world->Find("/Result")->Get<PurchaseResultUI>();
+    EXPECT_EQ(Label("/Result/Text"), "");
+    EXPECT_FALSE(Active("/Result/Bg"));
+    result->ShowPurchaseSuccess();
+    EXPECT_EQ(world->Find("/Result/Text")->Get<eng::Text>()->color(), (eng::Color{0, 1, 0, 1}));
+    EXPECT_TRUE(Active("/Result/Bg"));
+    Frames(60);
+    result->ShowPurchaseFailure();
+    EXPECT_EQ(Label("/Result/Text"), kLeft);
+    EXPECT_EQ(world->Find("/Result/Text")->Get<eng::Text>()->color(), (eng::Color{1, 0, 0, 1}));
+    Frames(62);  // two seconds after the first: the first one's hide takes the second away
+    EXPECT_EQ(Label("/Result/Text"), "");
+    EXPECT_FALSE(Active("/Result/Bg"));
 }
 
 TEST_F(FairTest, WithoutTheCustomerTemplateStartingShowsThePanelAndSpawnsNobody) {
