@@ -30,14 +30,23 @@
 #include "game/inventory/ItemUse.h"
 #include "game/material_shop/MaterialShopGameManager.h"
 #include "game/material_shop/MaterialShopManager.h"
+#include "game/market/CoroutineRunner.h"
+#include "game/market/Customer.h"
+#include "game/market/CustomerVisual.h"
+#include "game/market/GameManager.h"
+#include "game/market/PanelAnim1.h"
+#include "game/market/PurchaseResultUI.h"
+#include "game/market/SceneBackground.h"
 #include "game/system/AudioManager.h"
 #include "game/system/ChouBeiSyatem.h"
 #include "game/system/DeleteDataDubug.h"
+#include "game/system/EndManager.h"
 #include "game/system/GuideManager.h"
 #include "game/system/InteractCtrl.h"
 #include "game/system/LoadManager.h"
 #include "game/system/MenuCtrl.h"
 #include "game/system/PanelAnim.h"
+#include "game/system/PanelFadeOut.h"
 #include "game/system/PreviousLoadPanel.h"
 #include "game/workshop/AiCaoManager.h"
 #include "game/workshop/CabinetDisplay.h"
@@ -93,6 +102,15 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<CabinetDisplay>("CabinetDisplay");
     r.Register<MaterialShopGameManager>("MaterialShopGameManager");
     r.Register<MaterialShopManager>("MaterialShopManager");
+    r.Register<GameManager>("GameManager");
+    r.Register<PurchaseResultUI>("PurchaseResultUI");
+    r.Register<SceneBackground>("SceneBackground");
+    r.Register<CustomerVisual>("CustomerVisual");
+    r.Register<CoroutineRunner>("CoroutineRunner");
+    r.Register<PanelAnim1>("PanelAnim1");
+    r.Register<Customer>("Customer");
+    r.Register<PanelFadeOut>("PanelFadeOut");
+    r.Register<EndManager>("EndManager");
 }
 
 void AddScriptCommands(eng::ScriptRunner& runner) {
