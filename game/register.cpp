@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Utf8.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/script/ScriptRunner.h"
@@ -119,7 +120,7 @@ void AddScriptCommands(eng::ScriptRunner& runner, eng::World& world) {
         if (!o) return "expect textlen " + args[0] + ": no such object";
         eng::Text* label = o->Get<eng::Text>();
         if (!label) return "expect textlen " + args[0] + ": the object has no Text";
-        const int got = Utf16Length(label->text());
+        const int got = int(eng::utf8::Utf16Length(label->text()));
         if (got < lo || got > hi)
             return "expect textlen " + args[0] + ": expected " +
                    (lo == hi ? args[1] : args[1] + " to " + args[2]) + ", found " + std::to_string(got);
