@@ -93,6 +93,12 @@ bool KeepBackup(const fs::path& path, std::string* error) {
     }
     fs::path bak = path;
     bak += ".bak";
+    // A writer killed between the rename below and the rename of the new file
+    // leaves `bak` as a second name of the current file. The backup then already
+    // holds it; and rename() between two names of one file does nothing, which
+    // would leave the temporary link behind, so there is nothing to do.
+    struct stat bst {};
+    if (::lstat(bak.c_str(), &bst) == 0 && bst.st_dev == st.st_dev && bst.st_ino == st.st_ino) return true;
     fs::path tmp;
     for (int attempt = 0; attempt < 100; ++attempt) {
         tmp = NextTempName(path);

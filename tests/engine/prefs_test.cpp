@@ -478,6 +478,29 @@ TEST_F(AtomicFileTest, WritesReplacesAndKeepsTheBackup) {
     EXPECT_EQ(CountWithPrefix(dir, "inventory.dat.tmp."), 0);
 }
 
+// A kill between the two renames of a save leaves the file and its backup as
+// one file under two names. The next save keeps that file as the backup, leaves
+// no temporary behind, and the save after it moves the backup on as usual.
+TEST_F(AtomicFileTest, ABackupThatIsAlreadyTheSameFileStaysTheBackup) {
+    const fs::path p = dir / "inventory.dat";
+    const fs::path bak = dir / "inventory.dat.bak";
+    std::string error;
+    ASSERT_TRUE(eng::WriteFileAtomic(p, Content(1), &error, true)) << error;
+    ASSERT_EQ(::link(p.c_str(), bak.c_str()), 0);
+    ASSERT_TRUE(fs::equivalent(p, bak));
+
+    ASSERT_TRUE(eng::WriteFileAtomic(p, Content(2), &error, true)) << error;
+    EXPECT_EQ(ContentNumber(*eng::ReadFile(p, &error)), 2);
+    EXPECT_EQ(ContentNumber(*eng::ReadFile(bak, &error)), 1);
+    EXPECT_FALSE(fs::equivalent(p, bak));
+    EXPECT_EQ(CountWithPrefix(dir, "inventory.dat.tmp."), 0);
+
+    ASSERT_TRUE(eng::WriteFileAtomic(p, Content(3), &error, true)) << error;
+    EXPECT_EQ(ContentNumber(*eng::ReadFile(p, &error)), 3);
+    EXPECT_EQ(ContentNumber(*eng::ReadFile(bak, &error)), 2);
+    EXPECT_EQ(CountWithPrefix(dir, "inventory.dat.tmp."), 0);
+}
+
 TEST_F(AtomicFileTest, FailuresAreReportedAndLeaveThePathAsItWas) {
     std::string error;
     EXPECT_FALSE(eng::WriteFileAtomic(dir / "missing" / "f", Content(1), &error));
