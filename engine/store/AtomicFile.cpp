@@ -190,6 +190,17 @@ std::optional<std::vector<uint8_t>> ReadFile(const fs::path& path, std::string* 
     return out;
 }
 
+bool MoveAside(const fs::path& path, const fs::path& aside, std::string* error) {
+    if (::rename(path.c_str(), aside.c_str()) == 0) return true;
+    // rename() replaces an older file, or an empty folder by a folder, but not a
+    // folder by a file, a file by a folder or a folder that holds something.
+    std::error_code ec;
+    fs::remove_all(aside, ec);
+    if (::rename(path.c_str(), aside.c_str()) == 0) return true;
+    SetError(error, "cannot move aside", path, errno);
+    return false;
+}
+
 int RemoveStaleTempFiles(const fs::path& path) {
     const std::string prefix = TempPrefix(path);
     std::error_code ec;
