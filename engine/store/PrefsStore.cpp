@@ -132,9 +132,8 @@ void PrefsStore::Load() {
     const fs::path backup = BackupPath();
     std::error_code ec;
     // A folder or the like where the backup goes would make every write fail.
-    fs::file_status bst = fs::symlink_status(backup, ec);
-    bool haveBackup = bst.type() != fs::file_type::not_found;
-    if (haveBackup && !fs::is_regular_file(bst)) {
+    bool haveBackup = fs::symlink_status(backup, ec).type() != fs::file_type::not_found;
+    if (haveBackup && !fs::is_regular_file(fs::status(backup, ec))) {
         fs::path aside = backup;
         aside += ".corrupt";
         std::string error;
