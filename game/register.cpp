@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "game/bamboo_forest/BambooForestInteract.h"
 #include "game/bamboo_forest/LubanMemoryPieces.h"
 #include "game/bamboo_forest/MemoryPieceGet.h"
+#include "game/compliance/LocalVerifier.h"
+#include "game/compliance/SingleDemo.h"
+#include "game/compliance/VerifySession.h"
 #include "game/demo/DemoCounter.h"
 #include "game/demo/DemoMover.h"
 #include "game/dialogue/DialogueDemo.h"
@@ -60,6 +64,7 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<LubanMemoryPieces>("LubanMemoryPieces");
     r.Register<ZhangBoEventCtrl>("ZhangBoEventCtrl");
     r.Register<PrologueStart>("PrologueStart");
+    r.Register<SingleDemo>("SingleDemo");
 }
 
 void AddScriptCommands(eng::ScriptRunner& runner, eng::World& world) {
@@ -174,6 +179,36 @@ void AddScriptCommands(eng::ScriptRunner& runner, eng::World& world) {
             }
         }
         return "call " + args[0] + ": no behaviour there has the operation " + args[1];
+    });
+    // verify user | verify none: writes or removes the offline verification
+    // layer's record of a verified player in the data folder, read at the next
+    // check. verify fail CODE: the layer reports failure CODE to the live
+    // initialisation at the next frame.
+    runner.AddCommand("verify", [&world](const std::vector<std::string>& args) -> std::string {
+        const char* usage = "usage: verify user | verify none | verify fail CODE";
+        if (args.size() == 1 && (args[0] == "user" || args[0] == "none")) {
+            std::optional<VerifiedUser> user;
+            if (args[0] == "user") user = VerifiedUser{"script-player", true};
+            std::string error;
+            if (!LocalVerifier::WriteRecord(world.options().dataDir, user, &error))
+                return "verify " + args[0] + ": " + error;
+            return {};
+        }
+        if (args.size() != 2 || args[0] != "fail") return usage;
+        int code = 0;
+        try {
+            size_t used = 0;
+            code = std::stoi(args[1], &used);
+            if (used != args[1].size()) throw std::invalid_argument("trailing text");
+        } catch (...) {
+            return std::string(usage) + "  (CODE a whole number)";
+        }
+        VerifySession* session = VerifySession::instance.Get();
+        if (!session) return "verify fail: no compliance gate has started the verification layer";
+        auto* local = dynamic_cast<LocalVerifier*>(&session->verifier());
+        if (!local) return "verify fail: this build does not use the offline verification layer";
+        local->InjectFailure(code, "injected by the script");
+        return {};
     });
     // expect color PATH R G B A: the Image on PATH is tinted that colour (to 0.02).
     runner.AddCommand("color", [&world](const std::vector<std::string>& args) -> std::string {
