@@ -1,22 +1,22 @@
-// jiangxin (匠心): the game's entry point. Parses the command line, builds the
-// World, registers the platform's and the game's behaviours, opens the first
-// scene and runs frames: in a window, or headless on the fixed 1/60 s clock,
-// either for a number of frames or driven by a script.
+// jiangxin (匠心): the game's entry point. Parses the command line, finds the
+// assets next to the executable (app/AssetDirs.h), builds the game's World
+// (app/GameWorld.h), opens the first scene and runs frames: in a window, or
+// headless on the fixed 1/60 s clock, either for a number of frames or driven
+// by a script.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "engine/anim/Animator.h"
-#include "engine/audio/AudioDevice.h"
-#include "engine/physics/PhysicsSystem.h"
-#include "engine/scene/EngineBehaviours.h"
+#include "app/AssetDirs.h"
+#include "app/GameWorld.h"
+#include "engine/scene/Display.h"
 #include "engine/scene/World.h"
 #include "engine/script/ScriptRunner.h"
-#include "engine/sdl/Presenter.h"
-#include "engine/ui/UiSystem.h"
 #include "game/register.h"
 
 namespace {
@@ -30,12 +30,14 @@ struct Options {
     std::string scene = game::kFirstScene;
     std::string script;
     std::string screenshot;
+    std::vector<std::filesystem::path> assetDirs;
 };
 
 void Usage() {
     std::fprintf(stderr,
                  "usage: jiangxin [--headless] [--data-dir DIR] [--seed N] [--scene NAME]\n"
-                 "                [--frames N] [--script FILE] [--screenshot FILE.png]\n");
+                 "                [--frames N] [--script FILE] [--screenshot FILE.png]\n"
+                 "                [--assets DIR]...  (default: the assets next to the executable)\n");
 }
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -73,6 +75,10 @@ std::optional<Options> Parse(int argc, char** argv) {
             const char* v = next();
             if (!v) return std::nullopt;
             o.screenshot = v;
+        } else if (a == "--assets") {
+            const char* v = next();
+            if (!v || !*v) return std::nullopt;
+            o.assetDirs.emplace_back(v);
         } else if (a == "--help" || a == "-h") {
             Usage();
             std::exit(0);
@@ -86,7 +92,7 @@ std::optional<Options> Parse(int argc, char** argv) {
 
 // The window's loop: real elapsed time per frame, events before each frame,
 // nothing drawn or ticked while the app is in the background.
-void RunWindow(eng::World& world, eng::Presenter& presenter, int frames) {
+void RunWindow(eng::World& world, eng::Display& presenter, int frames) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     for (int i = 0; (frames < 0 || i < frames) && !world.quitRequested(); ++i) {
@@ -113,32 +119,34 @@ int main(int argc, char** argv) {
         return 2;
     }
     Options opt = *parsed;
+    app::AssetDirsResult assets = app::FindAssetDirs(app::ExecutableDir(), opt.assetDirs);
+    if (assets.dirs.empty()) {
+        std::fprintf(stderr, "cannot find the game's assets: %s\n", assets.error.c_str());
+        return 1;
+    }
     eng::WorldOptions wo;
     wo.dataDir = opt.dataDir;
     wo.headless = opt.headless;
     wo.seed = opt.seedGiven ? opt.seed : (opt.headless ? 1 : uint64_t(std::random_device{}()));
+    wo.assetDirs = assets.dirs;
     eng::World world(wo);
-    // Declared after the World so it goes first: it unhooks itself from it.
-    auto ui = eng::UiSystem::Install(world);
-    auto physics = eng::PhysicsSystem::Install(world);
-    auto anim = eng::AnimSystem::Install(world);
-    auto audio = eng::AudioDevice::Install(world);
-    eng::RegisterEngineBehaviours(world.registry);
-    game::RegisterBehaviours(world.registry);
+    for (const auto& dir : assets.dirs)
+        world.log.Info("assets: " + dir.string() + " (" + assets.source + ")");
 
     // Headless runs draw too (offscreen), so screenshots work; without a
     // renderer they still play, only screenshots fail.
-    eng::PresenterOptions po;
-    po.headless = opt.headless;
+    app::GameWorldOptions go;
+    go.display = true;
+    go.presenter.headless = opt.headless;
     std::string error;
-    std::unique_ptr<eng::Presenter> presenter = eng::Presenter::Create(world, po, error);
-    if (!presenter) {
+    if (!app::BuildGameWorld(world, go, &error)) {
         if (!opt.headless) {
             std::fprintf(stderr, "cannot open the window: %s\n", error.c_str());
             return 1;
         }
         world.log.Warning("headless run without drawing: " + error);
     }
+    eng::Display* presenter = world.Get<eng::Display>();
 
     auto frame = [&] {
         // A script shown in a window keeps the fixed clock (runs stay repeatable)
@@ -162,7 +170,7 @@ int main(int argc, char** argv) {
         RunWindow(world, *presenter, opt.frames);  // until closed, or --frames N
     }
     if (!opt.screenshot.empty()) {
-        if (!world.screenshot || !world.screenshot(opt.screenshot)) {
+        if (!presenter || !presenter->SaveScreenshot(opt.screenshot)) {
             std::fprintf(stderr, "could not save the screenshot %s\n", opt.screenshot.c_str());
             return 1;
         }

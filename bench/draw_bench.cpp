@@ -45,8 +45,7 @@ const char* const kLines[] = {
 
 struct Scene {
     std::unique_ptr<eng::World> world;
-    std::unique_ptr<eng::UiSystem> ui;
-    std::unique_ptr<eng::Presenter> presenter;
+    eng::Presenter* presenter = nullptr;  // owned by the World
     struct Placed {
         SDL_Texture* texture;
         SDL_FRect dst;
@@ -59,17 +58,19 @@ struct Scene {
         eng::WorldOptions wo;
         wo.dataDir = std::filesystem::temp_directory_path() / "jx-draw-bench";
         wo.headless = true;
+        wo.assetDirs = {JX_GEN_ASSET_DIR, JX_ASSET_DIR};
         world = std::make_unique<eng::World>(wo);
         world->log.SetEcho(false);
-        ui = eng::UiSystem::Install(*world);
+        world->Add<eng::UiSystem>();
         std::string error;
         eng::PresenterOptions po;
         po.headless = true;
-        presenter = eng::Presenter::Create(*world, po, error);
-        if (!presenter) {
+        std::unique_ptr<eng::Presenter> p = eng::Presenter::Create(*world, po, error);
+        if (!p) {
             std::fprintf(stderr, "no renderer: %s\n", error.c_str());
             std::exit(1);
         }
+        presenter = &world->Add<eng::Display>(std::move(p));
         std::map<std::string, SDL_Texture*> loaded;
         for (int i = 0; i < kPictures; ++i) {
             float x = -880 + float(i % 10) * 190, y = 420 - float(i / 10) * 190;
@@ -115,8 +116,6 @@ struct Scene {
     }
     ~Scene() {
         for (SDL_Texture* t : owned) SDL_DestroyTexture(t);
-        presenter.reset();
-        ui.reset();
         world.reset();
     }
     // Waits for the GPU: a one-pixel read cannot return before drawing ended.

@@ -12,11 +12,6 @@ namespace {
 // A clip far shorter than a frame still fires each event at most this many times per frame.
 constexpr int kMaxPassesPerFrame = 16;
 
-std::vector<std::pair<const World*, AnimSystem*>>& Installed() {
-    static std::vector<std::pair<const World*, AnimSystem*>> list;
-    return list;
-}
-
 }  // namespace
 
 // --- Parameters ---
@@ -199,7 +194,7 @@ void Animator::OnCreate() {
                             st.name + ": a clip event calls " + ev.call +
                             ", which no behaviour on the object has");
         }
-    if (!AnimSystem::Of(world()))
+    if (!world().Get<AnimSystem>())
         Log().Warning("animation: " + object().Path() +
                       ": no animation system; the Animator will not advance");
 }
@@ -210,22 +205,6 @@ void Animator::DescribeFields(Fields<Animator>& f) {
 }
 
 // --- AnimSystem ---
-
-AnimSystem::AnimSystem(World& world) : world_(world) {
-    world_.AddSystem(this);
-    Installed().push_back({&world_, this});
-}
-
-AnimSystem::~AnimSystem() {
-    world_.RemoveSystem(this);
-    std::erase_if(Installed(), [this](const auto& p) { return p.second == this; });
-}
-
-AnimSystem* AnimSystem::Of(const World& world) {
-    for (const auto& [w, s] : Installed())
-        if (w == &world) return s;
-    return nullptr;
-}
 
 void AnimSystem::Animate(float dt) {
     std::vector<Ref<Animator>> animators;

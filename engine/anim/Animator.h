@@ -5,10 +5,9 @@
 // World's AnimSystem advances every active, enabled Animator in the frame's
 // animation phase, after timed routines, on scaled time.
 //
-// Ownership of the AnimSystem follows the other systems: whoever owns the World
-// owns it, declared after the World:
-//     eng::World world(options);
-//     auto anim = eng::AnimSystem::Install(world);
+// The AnimSystem is a World service like the other systems, added by the one
+// function that builds a game world (app/GameWorld.h) or by a test:
+//     world.Add<eng::AnimSystem>();
 // Without one, Animators keep their parameters but never advance.
 //
 // Parameters and the current state survive the object being hidden; a new
@@ -84,12 +83,9 @@ class Animator : public Behaviour {
 // Advances the World's Animators once per frame in scene order.
 class AnimSystem : public System {
   public:
-    explicit AnimSystem(World& world);
-    ~AnimSystem() override;
+    explicit AnimSystem(World& world) : world_(world) {}
     AnimSystem(const AnimSystem&) = delete;
     AnimSystem& operator=(const AnimSystem&) = delete;
-    static std::unique_ptr<AnimSystem> Install(World& world) { return std::make_unique<AnimSystem>(world); }
-    static AnimSystem* Of(const World& world);
 
     void Animate(float dt) override;
 

@@ -14,11 +14,6 @@ namespace eng {
 
 namespace {
 
-std::vector<std::pair<const World*, AudioDevice*>>& Installed() {
-    static std::vector<std::pair<const World*, AudioDevice*>> list;
-    return list;
-}
-
 Handle HandleOf(const Object* o) {
     return o ? o->handle() : Handle{};
 }
@@ -36,7 +31,6 @@ std::string Fmt(float v) {
 }  // namespace
 
 AudioDevice::AudioDevice(World& world, Options options) : world_(world), options_(options) {
-    Installed().push_back({&world_, this});
     if (options_.silent) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
         world_.log.Warning(std::string("audio: no sound device (") + SDL_GetError() + "); running silent");
@@ -57,7 +51,6 @@ AudioDevice::AudioDevice(World& world, Options options) : world_(world), options
 }
 
 AudioDevice::~AudioDevice() {
-    std::erase_if(Installed(), [this](const auto& p) { return p.second == this; });
     if (!open_) return;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
@@ -67,12 +60,6 @@ AudioDevice::~AudioDevice() {
         if (m) Mix_FreeMusic(m);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-AudioDevice* AudioDevice::Of(const World& world) {
-    for (const auto& [w, d] : Installed())
-        if (w == &world) return d;
-    return nullptr;
 }
 
 void AudioDevice::Record(AudioRecord r) {

@@ -7,12 +7,11 @@
 // "audio: effect NAME" / "audio: music NAME") so tests and scripts can check
 // what played, even when nothing can be heard.
 //
-// Ownership: whoever owns the World owns its AudioDevice (app/main.cpp, a test
-// fixture), declared after the World so it goes first:
-//     eng::World world(options);
-//     auto audio = eng::AudioDevice::Install(world);
-// MusicPlayer and SfxPlayer find it with AudioDevice::Of(world). SDL_mixer is one
-// per process: two open devices share it, so keep one open at a time.
+// It is the World's Audio service (Audio.h), added by the one function that
+// builds a game world (app/GameWorld.h) or by a test:
+//     auto& audio = world.Add<eng::Audio>(std::make_unique<eng::AudioDevice>(world));
+// The World owns it. SDL_mixer is one per process: two open devices share it,
+// so keep one open at a time.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Handle.h"
 #include "engine/scene/Values.h"
 
@@ -45,37 +45,32 @@ struct AudioOptions {
     size_t historySize = 64;
 };
 
-class AudioDevice {
+class AudioDevice : public Audio {
   public:
     using Options = AudioOptions;
     static constexpr int kMaxChannels = 64;
 
     AudioDevice(World& world, Options options);
     explicit AudioDevice(World& world) : AudioDevice(world, Options{}) {}
-    ~AudioDevice();
+    ~AudioDevice() override;
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
-    static std::unique_ptr<AudioDevice> Install(World& world, Options options = {}) {
-        return std::make_unique<AudioDevice>(world, options);
-    }
-    // The device installed on `world`, or null.
-    static AudioDevice* Of(const World& world);
 
     bool open() const { return open_; }  // false: silent
 
     // --- Effects (owner: the player that asked, so its effects stop with it) ---
     // Plays the clip once at `volume` (0..1, clamped); the channel, or -1 when silent.
-    int PlayEffect(const AudioClip& clip, float volume, const Object* owner);
-    void StopEffects(const Object* owner);
+    int PlayEffect(const AudioClip& clip, float volume, const Object* owner) override;
+    void StopEffects(const Object* owner) override;
     // Changes the volume of the owner's effects still sounding.
-    void SetEffectsVolume(const Object* owner, float volume);
-    int EffectsPlaying(const Object* owner) const;
+    void SetEffectsVolume(const Object* owner, float volume) override;
+    int EffectsPlaying(const Object* owner) const override;
 
     // --- Music (one stream; the last owner to start it holds it) ---
-    void PlayMusic(const AudioClip& clip, bool loop, float volume, const Object* owner);
-    void StopMusic(const Object* owner);  // only if `owner` holds the stream
-    void SetMusicVolume(const Object* owner, float volume);
-    bool MusicPlaying(const Object* owner) const;
+    void PlayMusic(const AudioClip& clip, bool loop, float volume, const Object* owner) override;
+    void StopMusic(const Object* owner) override;  // only if `owner` holds the stream
+    void SetMusicVolume(const Object* owner, float volume) override;
+    bool MusicPlaying(const Object* owner) const override;
     const std::string& musicClip() const { return musicClip_; }  // empty when none holds the stream
 
     // --- History ---

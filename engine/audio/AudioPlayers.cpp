@@ -1,14 +1,14 @@
 #include "engine/audio/AudioPlayers.h"
 
-#include "engine/audio/AudioDevice.h"
+#include "engine/audio/Audio.h"
 #include "engine/scene/World.h"
 
 namespace eng {
 
 // --- MusicPlayer ---
 
-AudioDevice* MusicPlayer::Device() const {
-    AudioDevice* d = AudioDevice::Of(world());
+Audio* MusicPlayer::Device() const {
+    Audio* d = world().Get<Audio>();
     if (!d && !warned_) {
         warned_ = true;
         Log().Warning("audio: " + object().Path() + ": no audio device; the music player is silent");
@@ -18,20 +18,20 @@ AudioDevice* MusicPlayer::Device() const {
 
 void MusicPlayer::Play() {
     if (clip.empty()) return;
-    if (AudioDevice* d = Device()) d->PlayMusic(clip, loop, volume, this);
+    if (Audio* d = Device()) d->PlayMusic(clip, loop, volume, this);
 }
 
 void MusicPlayer::Stop() {
-    if (AudioDevice* d = AudioDevice::Of(world())) d->StopMusic(this);
+    if (Audio* d = world().Get<Audio>()) d->StopMusic(this);
 }
 
 void MusicPlayer::SetVolume(float v) {
     volume = v;
-    if (AudioDevice* d = AudioDevice::Of(world())) d->SetMusicVolume(this, v);
+    if (Audio* d = world().Get<Audio>()) d->SetMusicVolume(this, v);
 }
 
 bool MusicPlayer::isPlaying() const {
-    AudioDevice* d = AudioDevice::Of(world());
+    Audio* d = world().Get<Audio>();
     return d && d->MusicPlaying(this);
 }
 
@@ -55,8 +55,8 @@ void MusicPlayer::DescribeFields(Fields<MusicPlayer>& f) {
 
 // --- SfxPlayer ---
 
-AudioDevice* SfxPlayer::Device() const {
-    AudioDevice* d = AudioDevice::Of(world());
+Audio* SfxPlayer::Device() const {
+    Audio* d = world().Get<Audio>();
     if (!d && !warned_) {
         warned_ = true;
         Log().Warning("audio: " + object().Path() + ": no audio device; the effects player is silent");
@@ -66,20 +66,20 @@ AudioDevice* SfxPlayer::Device() const {
 
 void SfxPlayer::PlayOneShot(const AudioClip& clip, float volumeScale) {
     if (clip.empty()) return;
-    if (AudioDevice* d = Device()) d->PlayEffect(clip, volume * volumeScale, this);
+    if (Audio* d = Device()) d->PlayEffect(clip, volume * volumeScale, this);
 }
 
 void SfxPlayer::Stop() {
-    if (AudioDevice* d = AudioDevice::Of(world())) d->StopEffects(this);
+    if (Audio* d = world().Get<Audio>()) d->StopEffects(this);
 }
 
 void SfxPlayer::SetVolume(float v) {
     volume = v;
-    if (AudioDevice* d = AudioDevice::Of(world())) d->SetEffectsVolume(this, v);
+    if (Audio* d = world().Get<Audio>()) d->SetEffectsVolume(this, v);
 }
 
 int SfxPlayer::playingCount() const {
-    AudioDevice* d = AudioDevice::Of(world());
+    Audio* d = world().Get<Audio>();
     return d ? d->EffectsPlaying(this) : 0;
 }
 

@@ -2,7 +2,7 @@
 // on an object: a MusicPlayer for the scene's looping music and an SfxPlayer
 // for its short effects, which overlap freely. Volumes are fractions 0..1;
 // a player keeps the value it was given and the device clamps what is heard.
-// Both play through the World's AudioDevice (AudioDevice.h); without one they
+// Both play through the World's Audio service (Audio.h); without one they
 // keep their settings, warn once and play nothing. A player's sounds stop when
 // it is disabled, hidden or destroyed (so they end with their scene).
 //
@@ -16,7 +16,7 @@
 
 namespace eng {
 
-class AudioDevice;
+class Audio;
 
 class MusicPlayer : public Behaviour {
   public:
@@ -39,7 +39,7 @@ class MusicPlayer : public Behaviour {
     static void DescribeFields(Fields<MusicPlayer>& f);
 
   private:
-    AudioDevice* Device() const;
+    Audio* Device() const;
     mutable bool warned_ = false;
 };
 
@@ -61,7 +61,7 @@ class SfxPlayer : public Behaviour {
     static void DescribeFields(Fields<SfxPlayer>& f);
 
   private:
-    AudioDevice* Device() const;
+    Audio* Device() const;
     mutable bool warned_ = false;
 };
 

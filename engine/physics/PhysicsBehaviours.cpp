@@ -1,9 +1,8 @@
 #include "engine/physics/PhysicsBehaviours.h"
 
-#include <box2d/box2d.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/World.h"
 
 namespace eng {
@@ -28,11 +27,8 @@ std::string ReadValue(const nlohmann::json& j, BodyType& out, const LoadContext&
 
 Vec2 Rigidbody2D::velocity() const {
     if (live_)
-        if (PhysicsSystem* s = PhysicsSystem::Of(world()))
-            if (b2Body* b = s->BodyOf(object()); b && b->GetType() != b2_staticBody) {
-                b2Vec2 v = b->GetLinearVelocity();
-                return {v.x, v.y};
-            }
+        if (Physics* s = world().Get<Physics>())
+            if (auto v = s->BodyVelocity(object())) return *v;
     return velocity_;
 }
 
@@ -41,26 +37,22 @@ void Rigidbody2D::SetVelocity(Vec2 v) {
     if (freezeY) v.y = 0;
     velocity_ = v;
     if (!live_) return;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world()))
-        if (b2Body* b = s->BodyOf(object())) {
-            b->SetLinearVelocity({v.x, v.y});
-            if (b->GetType() != b2_staticBody) b->SetAwake(true);
-        }
+    if (Physics* s = world().Get<Physics>()) s->SetBodyVelocity(object(), v);
 }
 
 void Rigidbody2D::ApplySettings() {
     if (!live_) return;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->ApplySettings(*this);
+    if (Physics* s = world().Get<Physics>()) s->ApplySettings(*this);
 }
 
 bool Rigidbody2D::hasBody() const {
-    PhysicsSystem* s = live_ ? PhysicsSystem::Of(world()) : nullptr;
-    return s && s->BodyOf(object());
+    Physics* s = live_ ? world().Get<Physics>() : nullptr;
+    return s && s->HasBody(object());
 }
 
 void Rigidbody2D::OnEnable() {
     live_ = true;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world()))
+    if (Physics* s = world().Get<Physics>())
         s->BodyEnabled(*this);
     else
         Log().Warning("physics: " + object().Path() + ": Rigidbody2D without a physics system does nothing");
@@ -68,7 +60,7 @@ void Rigidbody2D::OnEnable() {
 
 void Rigidbody2D::OnDisable() {
     live_ = false;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->BodyDisabled(*this);
+    if (Physics* s = world().Get<Physics>()) s->BodyDisabled(*this);
 }
 
 void Rigidbody2D::DescribeFields(Fields<Rigidbody2D>& f) {
@@ -86,12 +78,12 @@ void Rigidbody2D::DescribeFields(Fields<Rigidbody2D>& f) {
 void Collider2D::SetTrigger(bool trigger) {
     isTrigger = trigger;
     if (!live_) return;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->SetTrigger(*this, trigger);
+    if (Physics* s = world().Get<Physics>()) s->SetTrigger(*this, trigger);
 }
 
 void Collider2D::OnEnable() {
     live_ = true;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world()))
+    if (Physics* s = world().Get<Physics>())
         s->ColliderEnabled(*this);
     else
         Log().Warning("physics: " + object().Path() + ": a collider without a physics system does nothing");
@@ -99,7 +91,7 @@ void Collider2D::OnEnable() {
 
 void Collider2D::OnDisable() {
     live_ = false;
-    if (PhysicsSystem* s = PhysicsSystem::Of(world())) s->ColliderDisabled(*this);
+    if (Physics* s = world().Get<Physics>()) s->ColliderDisabled(*this);
 }
 
 void BoxCollider2D::DescribeFields(Fields<BoxCollider2D>& f) {

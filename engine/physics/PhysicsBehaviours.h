@@ -1,10 +1,10 @@
 // The physics behaviours scene data puts on field objects: a body
 // (Rigidbody2D) and its box and circle colliders. They hold settings only; the
-// World's PhysicsSystem owns the Box2D body and fixtures behind them, creates
-// them when a behaviour is enabled in an active object and removes them when
-// it is disabled, hidden or destroyed. Colliders on an object without a
-// Rigidbody2D make a static body. Game behaviours (the player controller, item
-// pickups) read and set velocity here and receive contact events from the system.
+// World's Physics service (Physics.h; Box2D's is PhysicsSystem.h) owns the
+// body and fixtures behind them, creates them when a behaviour is enabled in
+// an active object and removes them when it is disabled, hidden or destroyed. Colliders on an object without
+// a Rigidbody2D make a static body. Game behaviours (the player controller, item pickups) read and set
+// velocity here and receive contact events from the system.
 //
 // Contents: BodyType, Rigidbody2D, Collider2D (BoxCollider2D, CircleCollider2D),
 // RegisterPhysicsBehaviours.

@@ -18,12 +18,6 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 
-// One system per World; main thread only.
-std::vector<std::pair<const World*, PhysicsSystem*>>& Installed() {
-    static std::vector<std::pair<const World*, PhysicsSystem*>> list;
-    return list;
-}
-
 uint64_t HandleKey(const Object& o) {
     return uint64_t(o.handle().index) | (uint64_t(o.handle().generation) << 32);
 }
@@ -73,8 +67,6 @@ PhysicsSystem::PhysicsSystem(World& world)
       b2world_(std::make_unique<b2World>(ToB2(kGravity))),
       listener_(std::make_unique<Listener>(events_)) {
     b2world_->SetContactListener(listener_.get());
-    world_.AddSystem(this);
-    Installed().push_back({&world_, this});
     // Behaviours that went live before the system existed get their bodies now.
     std::vector<Ref<Behaviour>> live(world_.BehavioursInOrder().begin(), world_.BehavioursInOrder().end());
     for (auto& ref : live) {
@@ -85,8 +77,6 @@ PhysicsSystem::PhysicsSystem(World& world)
 }
 
 PhysicsSystem::~PhysicsSystem() {
-    world_.RemoveSystem(this);
-    std::erase_if(Installed(), [this](const auto& p) { return p.second == this; });
     b2world_->SetContactListener(nullptr);
     // Box2D frees its bodies with its world; nothing outside the system points at them.
     fixtures_.clear();
@@ -94,10 +84,18 @@ PhysicsSystem::~PhysicsSystem() {
     b2world_.reset();
 }
 
-PhysicsSystem* PhysicsSystem::Of(const World& world) {
-    for (const auto& [w, s] : Installed())
-        if (w == &world) return s;
-    return nullptr;
+std::optional<Vec2> PhysicsSystem::BodyVelocity(const SceneObject& obj) const {
+    b2Body* b = BodyOf(obj);
+    if (!b || b->GetType() == b2_staticBody) return std::nullopt;
+    b2Vec2 v = b->GetLinearVelocity();
+    return Vec2{v.x, v.y};
+}
+
+void PhysicsSystem::SetBodyVelocity(const SceneObject& obj, Vec2 v) {
+    b2Body* b = BodyOf(obj);
+    if (!b) return;
+    b->SetLinearVelocity({v.x, v.y});
+    if (b->GetType() != b2_staticBody) b->SetAwake(true);
 }
 
 Vec2 PhysicsSystem::gravity() const {

@@ -7,13 +7,12 @@
 // callbacks and delivered after the step, so a handler may freely move,
 // hide or destroy objects.
 //
-// Ownership: whoever owns the World owns its PhysicsSystem (app/main.cpp, a
-// test fixture), declared after the World so it goes first:
-//     eng::World world(options);
-//     auto physics = eng::PhysicsSystem::Install(world);
-// The constructor adds it to the World and gives bodies to physics behaviours
-// already live; the destructor removes it. Behaviours find it with
-// PhysicsSystem::Of(world); without one they keep their settings and do nothing.
+// It is the World's Physics service (Physics.h), added by the one function that
+// builds a game world (app/GameWorld.h) or by a test:
+//     auto& physics = world.Add<eng::Physics>(std::make_unique<eng::PhysicsSystem>(world));
+// The World owns it and destroys it before its objects. The constructor gives
+// bodies to physics behaviours already live. Behaviours find it with
+// world.Get<Physics>(); without one they keep their settings and do nothing.
 //
 // Layers: an object's `layer` (0..31) is read live by the queries. All layers
 // collide with all others (Box2D's 16-bit filter bits cannot name 32 layers,
@@ -31,6 +30,7 @@
 
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/World.h"
 
 class b2World;
@@ -43,47 +43,39 @@ class Rigidbody2D;
 class Collider2D;
 class SceneObject;
 
-class PhysicsSystem : public System {
+class PhysicsSystem : public System, public Physics {
   public:
-    static constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
-    static constexpr Vec2 kGravity{0, -9.81f};
-
     explicit PhysicsSystem(World& world);
     ~PhysicsSystem() override;
     PhysicsSystem(const PhysicsSystem&) = delete;
     PhysicsSystem& operator=(const PhysicsSystem&) = delete;
-    static std::unique_ptr<PhysicsSystem> Install(World& world) {
-        return std::make_unique<PhysicsSystem>(world);
-    }
-    // The system installed on `world`, or null.
-    static PhysicsSystem* Of(const World& world);
 
     // --- Frame ---
     void PhysicsStep(float dt) override;
 
     // --- Queries ---
-    // The first object (in no particular order) with a collider overlapping the
-    // circle whose layer is in `layerMask` (bit n = layer n); null when none.
     SceneObject* OverlapCircle(Vec2 center, float radius, uint32_t layerMask = kAllLayers,
-                               bool includeTriggers = true);
-    // Every such object, each once.
+                               bool includeTriggers = true) override;
     std::vector<SceneObject*> OverlapCircleAll(Vec2 center, float radius, uint32_t layerMask = kAllLayers,
-                                               bool includeTriggers = true);
+                                               bool includeTriggers = true) override;
 
-    Vec2 gravity() const;
-    void SetGravity(Vec2 g);
+    Vec2 gravity() const override;
+    void SetGravity(Vec2 g) override;
     int64_t stepCount() const { return stepCount_; }
     size_t bodyCount() const { return bodies_.size(); }
     // The Box2D body behind an object, or null (for tests and tools).
     b2Body* BodyOf(const SceneObject& obj) const;
 
     // --- Called by the physics behaviours ---
-    void BodyEnabled(Rigidbody2D& rb);
-    void BodyDisabled(Rigidbody2D& rb);
-    void ColliderEnabled(Collider2D& c);
-    void ColliderDisabled(Collider2D& c);
-    void ApplySettings(Rigidbody2D& rb);
-    void SetTrigger(Collider2D& c, bool trigger);
+    void BodyEnabled(Rigidbody2D& rb) override;
+    void BodyDisabled(Rigidbody2D& rb) override;
+    void ColliderEnabled(Collider2D& c) override;
+    void ColliderDisabled(Collider2D& c) override;
+    void ApplySettings(Rigidbody2D& rb) override;
+    void SetTrigger(Collider2D& c, bool trigger) override;
+    bool HasBody(const SceneObject& obj) const override { return BodyOf(obj) != nullptr; }
+    std::optional<Vec2> BodyVelocity(const SceneObject& obj) const override;
+    void SetBodyVelocity(const SceneObject& obj, Vec2 v) override;
 
     // A contact seen during a step, delivered after it.
     struct ContactEvent {

@@ -1,6 +1,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <cassert>
 #include <fstream>
 #include <sstream>
 
@@ -27,6 +28,9 @@ World::World(WorldOptions options) : options_(std::move(options)), routines_(log
 }
 
 World::~World() {
+    // The systems go first, newest first, while the objects they serve still
+    // exist; behaviours destroyed after that find no system and do nothing.
+    RemoveAllServices();
     // Destroyed events for everything still alive, then the routines.
     for (auto& r : roots_) SendDestroyed(*r);
     routines_.StopAll();
@@ -558,8 +562,34 @@ void World::SendAppQuit() {
         if (Behaviour* b = r.Get(); b && b->created_) b->OnAppQuit();
 }
 
-void World::RemoveSystem(System* s) {
-    std::erase(systems_, s);
+// --- Systems ---
+
+void World::AddService(std::type_index key, void* asKey, ServicePtr owned, System* system) {
+    assert(!FindService(key) && "one service per key");
+    services_.push_back({key, asKey, std::move(owned), system});
+    if (system) systems_.push_back(system);
+}
+
+void* World::FindService(std::type_index key) const {
+    for (const auto& s : services_)
+        if (s.key == key) return s.asKey;
+    return nullptr;
+}
+
+void World::RemoveService(std::type_index key) {
+    auto it =
+        std::find_if(services_.begin(), services_.end(), [&](const Service& s) { return s.key == key; });
+    if (it == services_.end()) return;
+    // Out of the list before it is destroyed, so its destructor (and whatever it
+    // calls back into) no longer finds it.
+    Service gone = std::move(*it);
+    services_.erase(it);
+    if (gone.system) std::erase(systems_, gone.system);
+    gone.owned.reset();
+}
+
+void World::RemoveAllServices() {
+    while (!services_.empty()) RemoveService(services_.back().key);
 }
 
 }  // namespace eng

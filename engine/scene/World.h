@@ -4,6 +4,14 @@
 // order below, and defers destruction and scene switches to the end of a frame
 // so nothing a frame is walking goes away under it.
 //
+// The World also owns its systems (interface, physics, animation, audio, the
+// display) as typed services: `world.Add<UiSystem>()` builds one and joins it
+// to the frame, `world.Get<Physics>()` finds it (null when the World has none,
+// and a behaviour then keeps its settings and does nothing). A service can be
+// added under an interface it implements, `world.Add<Physics>(std::move(box2d))`,
+// so code written against the interface never sees the library behind it. The
+// game's worlds are put together by one function (app/GameWorld.h).
+//
 // Frame order: read input; before-first-frame calls; physics steps (physics
 // ticks, world step, contacts); interface pointer events; frame ticks; timed
 // routines; animation; scene-load progress; drawing; deferred destroys; the
@@ -15,6 +23,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -34,12 +45,15 @@ struct WorldOptions {
     std::filesystem::path dataDir;  // empty: the platform's per-user data folder
     uint64_t seed = 1;
     bool headless = false;
-    // Searched in order for assets: the generated folder, then the hand-written one.
-    std::vector<std::filesystem::path> assetDirs = {JX_GEN_ASSET_DIR, JX_ASSET_DIR};
+    // Searched in order for assets. The app finds its folders next to its own
+    // executable (app/AssetDirs.h); tests name theirs.
+    std::vector<std::filesystem::path> assetDirs;
 };
 
 // A part of the platform that joins the frame at fixed points (physics,
-// interface events, animation, drawing). Registered with World::AddSystem.
+// interface events, animation, drawing). A service that is a System joins the
+// frame when it is added to the World and leaves it when it is removed, in the
+// order the services were added.
 class System {
   public:
     virtual ~System() = default;
@@ -49,6 +63,13 @@ class System {
     virtual void Draw() {}
     virtual void SceneSwitched() {}
 };
+
+namespace detail {
+template <class>
+inline constexpr bool kIsUniquePtr = false;
+template <class U>
+inline constexpr bool kIsUniquePtr<std::unique_ptr<U>> = true;
+}  // namespace detail
 
 // A scene loading in the background; see World::LoadSceneAsync.
 class SceneLoad {
@@ -134,15 +155,33 @@ class World {
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
-    // --- Routines and systems ---
+    // --- Routines ---
     RoutineScheduler& routines() { return routines_; }
-    void AddSystem(System* s) { systems_.push_back(s); }
-    void RemoveSystem(System* s);
 
-    // Presentation hooks, filled by the interface layer and renderer.
-    std::function<SceneObject*(Vec2)> hitTest;               // topmost pointer-catching object
-    std::function<bool(const std::string& png)> screenshot;  // saves the last drawn frame
-    std::function<std::optional<std::string>(const SceneObject&)> labelText;  // a text label's text
+    // --- Systems (typed services the World owns) ---
+    // Keeps a service under the key T and returns it. `Add<T>(args...)` builds
+    // T (from the World and `args`, or from `args` alone); `Add<T>(std::move(p))`
+    // takes a service built elsewhere, of type T or one implementing the
+    // interface T. One service per key: adding a second is a bug.
+    template <class T, class... Args>
+    auto& Add(Args&&... args) {
+        if constexpr (sizeof...(Args) == 1 && (detail::kIsUniquePtr<std::remove_cvref_t<Args>> && ...))
+            return Adopt<T>(std::forward<Args>(args)...);
+        else if constexpr (std::is_constructible_v<T, World&, Args...>)
+            return Adopt<T>(std::make_unique<T>(*this, std::forward<Args>(args)...));
+        else
+            return Adopt<T>(std::make_unique<T>(std::forward<Args>(args)...));
+    }
+    // The service kept under T, or null.
+    template <class T>
+    T* Get() const {
+        return static_cast<T*>(FindService(std::type_index(typeid(T))));
+    }
+    // Destroys the service kept under T now (it leaves the frame first); nothing when none.
+    template <class T>
+    void Remove() {
+        RemoveService(std::type_index(typeid(T)));
+    }
 
     // Internal: called by SceneObject.
     void TreeChanged() { ++treeVersion_; }
@@ -151,6 +190,29 @@ class World {
     void BehaviourAdded(SceneObject& obj, Behaviour& b);
 
   private:
+    template <class T, class Impl>
+    Impl& Adopt(std::unique_ptr<Impl> service) {
+        static_assert(std::is_base_of_v<T, Impl>,
+                      "a service is kept under its own type or an interface of it");
+        Impl* raw = service.get();
+        System* system = nullptr;
+        if constexpr (std::is_base_of_v<System, Impl>) system = raw;
+        AddService(std::type_index(typeid(T)), static_cast<T*>(raw),
+                   ServicePtr(service.release(), [](void* p) { delete static_cast<Impl*>(p); }), system);
+        return *raw;
+    }
+    using ServicePtr = std::unique_ptr<void, void (*)(void*)>;
+    struct Service {
+        std::type_index key;
+        void* asKey;  // the service seen as its key type
+        ServicePtr owned;
+        System* system;  // non-null when it joins the frame
+    };
+    void AddService(std::type_index key, void* asKey, ServicePtr owned, System* system);
+    void* FindService(std::type_index key) const;
+    void RemoveService(std::type_index key);
+    void RemoveAllServices();
+
     void DestroyNow(SceneObject* obj);
     void SendDestroyed(SceneObject& obj);
     void FlushDestroys();
@@ -170,7 +232,8 @@ class World {
     std::vector<Ref<SceneObject>> pendingDestroy_;
     std::vector<Behaviour*> order_;
     uint64_t treeVersion_ = 1, orderVersion_ = 0;
-    std::vector<System*> systems_;
+    std::vector<Service> services_;  // in the order they were added
+    std::vector<System*> systems_;   // the services that join the frame, in that order
     std::shared_ptr<SceneLoad> load_;
     // A LoadScene asked for during a frame, built and waiting for the frame's end.
     std::vector<std::unique_ptr<SceneObject>> pendingSwitch_;

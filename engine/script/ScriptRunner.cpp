@@ -6,8 +6,10 @@
 #include <sstream>
 
 #include "engine/anim/Animator.h"
+#include "engine/scene/Display.h"
 #include "engine/scene/World.h"
 #include "engine/store/PrefsStore.h"
+#include "engine/ui/UiSystem.h"
 
 namespace eng {
 
@@ -132,10 +134,11 @@ void ScriptRunner::Frames(int n) {
 }
 
 std::string ScriptRunner::Tap(float x, float y, const std::string& expectPath) {
-    if (!world_.hitTest) return "no interface layer to tap on";
+    UiSystem* ui = world_.Get<UiSystem>();
+    if (!ui) return "no interface layer to tap on";
     if (!expectPath.empty()) {
         SceneObject* target = world_.Find(expectPath);
-        SceneObject* hit = world_.hitTest({x, y});
+        SceneObject* hit = ui->HitTest({x, y});
         bool inside = false;
         for (SceneObject* o = hit; o; o = o->parent())
             if (o == target) inside = true;
@@ -246,8 +249,9 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
     }
     if (cmd == "screenshot") {
         if (n != 2) return Usage("screenshot FILE.png");
-        if (!world_.screenshot) return "screenshot: no renderer in this build";
-        if (!world_.screenshot(w[1])) return "screenshot: could not write " + w[1];
+        Display* display = world_.Get<Display>();
+        if (!display) return "screenshot: no renderer in this build";
+        if (!display->SaveScreenshot(w[1])) return "screenshot: could not write " + w[1];
         return {};
     }
     if (cmd == "wait") {
@@ -324,7 +328,7 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& w) {
             if (n != 4) return Usage("expect text PATH \"TEXT\"");
             SceneObject* o = world_.Find(w[2]);
             if (!o) return "expect text " + w[2] + ": no such object";
-            auto text = world_.labelText ? world_.labelText(*o) : std::nullopt;
+            auto text = UiSystem::LabelText(*o);
             if (!text) return "expect text " + w[2] + ": the object has no text label";
             if (*text != w[3])
                 return "expect text " + w[2] + ": expected " + Quote(w[3]) + ", found " + Quote(*text);

@@ -87,9 +87,6 @@ Presenter::Presenter(World& world, PresenterOptions options) : world_(world), op
 std::unique_ptr<Presenter> Presenter::Create(World& world, PresenterOptions options, std::string& error) {
     std::unique_ptr<Presenter> p(new Presenter(world, std::move(options)));
     if (!p->Open(error)) return nullptr;
-    world.AddSystem(p.get());
-    Presenter* raw = p.get();
-    world.screenshot = [raw](const std::string& png) { return raw->SaveScreenshot(png); };
     return p;
 }
 
@@ -175,8 +172,6 @@ bool Presenter::Open(std::string& error) {
 }
 
 Presenter::~Presenter() {
-    world_.RemoveSystem(this);
-    world_.screenshot = nullptr;
     painter_.reset();  // its textures and fonts go before the renderer
     if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);

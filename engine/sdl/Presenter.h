@@ -6,14 +6,13 @@
 // are that size), letterboxes it into the window and presents. It feeds the
 // window's events to the World's Input (keys, mouse and touches as the one
 // primary pointer, in canvas units) and app events (focus, background,
-// quit), fills the World's `screenshot` hook, and caps the frame rate.
+// quit), saves screenshots, and caps the frame rate.
 //
-// Ownership: whoever owns the World owns its Presenter, declared after the
-// World (and after its UiSystem) so it goes first:
-//     eng::World world(options);
-//     auto ui = eng::UiSystem::Install(world);
+// It is the World's Display service (engine/scene/Display.h), added after the
+// UiSystem by the one function that builds a game world (app/GameWorld.h) or
+// by a test:
 //     auto presenter = eng::Presenter::Create(world, presenterOptions, error);
-// Create adds it to the World's systems; the destructor removes it.
+//     if (presenter) world.Add<eng::Display>(std::move(presenter));
 //
 // Sections: Options · Lifetime · Frame · Window · Events · Inspection
 #pragma once
@@ -23,6 +22,7 @@
 #include <string>
 
 #include "engine/input/Input.h"
+#include "engine/scene/Display.h"
 #include "engine/scene/World.h"
 #include "engine/sdl/Letterbox.h"
 #include "engine/sdl/Painter.h"
@@ -49,11 +49,11 @@ struct PresenterOptions {
 // An SDL key code → our key; Key::None for keys the game does not use.
 Key KeyFromSdl(int sdlKeycode);
 
-class Presenter : public System {
+class Presenter : public System, public Display {
   public:
     // --- Lifetime ---
-    // Opens video, window and renderer and joins the World's frame; null (with
-    // the reason in `error`) when SDL cannot give a window or renderer.
+    // Opens video, window and renderer; null (with the reason in `error`) when
+    // SDL cannot give a window or renderer. It joins the frame once added to the World.
     static std::unique_ptr<Presenter> Create(World& world, PresenterOptions options, std::string& error);
     ~Presenter() override;
     Presenter(const Presenter&) = delete;
@@ -65,10 +65,10 @@ class Presenter : public System {
     void Draw() override;
     // Window runs: waits out the rest of a 1/60 s frame when vsync does not
     // already hold the loop back, so an idle game does not spin a core.
-    void WaitForNextFrame();
+    void WaitForNextFrame() override;
     // Saves the last drawn frame (the canvas target) as PNG; draws one first if
     // none was drawn yet. False (and a log line) when it cannot.
-    bool SaveScreenshot(const std::string& pngPath);
+    bool SaveScreenshot(const std::string& pngPath) override;
 
     // --- Window ---
     void ToggleFullscreen();
@@ -76,15 +76,15 @@ class Presenter : public System {
 
     // --- Events ---
     // Feeds every pending event to the World. False once the app must quit.
-    bool PumpEvents();
+    bool PumpEvents() override;
     // One event (tests push their own through here).
     void HandleEvent(const SDL_Event& e);
     // Minimised or sent to the background: the app loop stops drawing and
     // waits in WaitWhilePaused until it comes back.
-    bool paused() const { return paused_; }
+    bool paused() const override { return paused_; }
     bool focused() const { return focused_; }
     // Blocks on events for up to `maxMs` while paused; false once the app must quit.
-    bool WaitWhilePaused(int maxMs = 100);
+    bool WaitWhilePaused(int maxMs = 100) override;
 
     // --- Inspection ---
     const Letterbox& letterbox() const { return letterbox_; }

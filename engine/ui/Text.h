@@ -5,7 +5,7 @@
 // code changes them through the setters, which bump `version()` so the
 // renderer can keep rendered lines until something changes (it must also
 // re-wrap when the rectangle's width changes, which version() does not track).
-// The World's labelText hook (filled by the UiSystem) reads `text()`.
+// UiSystem::LabelText (what the script runner's text checks read) reads `text()`.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,5 @@
 #include "engine/ui/UiSystem.h"
 
-#include <functional>
-
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
@@ -13,18 +11,6 @@ namespace eng {
 bool CanvasElement::CatchesPointer() const {
     if (!blocksRaycasts) return false;
     return (image && image->raycastTarget) || (text && text->raycastTarget);
-}
-
-UiSystem::UiSystem(World& world) : world_(world) {
-    world_.AddSystem(this);
-    world_.hitTest = [this](Vec2 p) { return HitTest(p); };
-    world_.labelText = [](const SceneObject& o) { return LabelText(o); };
-}
-
-UiSystem::~UiSystem() {
-    world_.RemoveSystem(this);
-    world_.hitTest = nullptr;
-    world_.labelText = nullptr;
 }
 
 // --- The canvas walk ---

@@ -1,15 +1,12 @@
 // The interface toolkit's part of the frame for one World: pointer events in
 // the interface phase (press, drag, release, click to the topmost element that
-// catches pointers), layout rebuilds before drawing, and the World's hitTest
-// and labelText hooks. The canvas walk it uses is public so the renderer
-// draws exactly what the pointer sees.
+// catches pointers), layout rebuilds before drawing, and the hit test the
+// script runner taps through. The canvas walk it uses is public so the
+// renderer draws exactly what the pointer sees.
 //
-// Ownership: whoever owns the World owns its UiSystem (app/main.cpp, a test
-// fixture), declared after the World so it goes first:
-//     eng::World world(options);
-//     auto ui = eng::UiSystem::Install(world);
-// The constructor adds it to the World and fills the hooks; the destructor
-// removes it and clears them. The World never owns it.
+// It is a World service, added by the one function that builds a game world
+// (app/GameWorld.h) or by a test, and found with world.Get<UiSystem>():
+//     world.Add<eng::UiSystem>();
 #pragma once
 
 #include <memory>
@@ -45,11 +42,9 @@ struct CanvasElement {
 
 class UiSystem : public System {
   public:
-    explicit UiSystem(World& world);
-    ~UiSystem() override;
+    explicit UiSystem(World& world) : world_(world) {}
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
-    static std::unique_ptr<UiSystem> Install(World& world) { return std::make_unique<UiSystem>(world); }
 
     // --- Frame ---
     void PointerEvents() override;

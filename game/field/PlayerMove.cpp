@@ -5,8 +5,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsBehaviours.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/World.h"
 #include "engine/ui/SpriteRenderer.h"
 #include "game/field/CustomInputManager.h"
@@ -66,7 +66,7 @@ void PlayerMove::OnTick() {
 
     isGround = false;
     if (eng::SceneObject* feet = groundCheck_.Get())
-        if (eng::PhysicsSystem* physics = eng::PhysicsSystem::Of(world()))
+        if (eng::Physics* physics = world().Get<eng::Physics>())
             isGround = physics->OverlapCircle(feet->WorldPosition().xy(), groundCheckRadius_,
                                               uint32_t(groundLayer_)) != nullptr;
 

@@ -49,7 +49,7 @@ class AnimTest : public ::testing::Test {
         world.log.SetEcho(false);
         eng::RegisterAnimBehaviours(world.registry);
         world.registry.Register<Walker>("Walker");
-        anim = eng::AnimSystem::Install(world);
+        anim = &world.Add<eng::AnimSystem>();
     }
     static eng::WorldOptions Options() {
         eng::WorldOptions o;
@@ -80,7 +80,7 @@ class AnimTest : public ::testing::Test {
     }
 
     eng::World world;
-    std::unique_ptr<eng::AnimSystem> anim;
+    eng::AnimSystem* anim = nullptr;  // owned by the World
     eng::SpriteRenderer* sprite = nullptr;
     Walker* walker = nullptr;
     Animator* animator = nullptr;

@@ -82,6 +82,10 @@ class AudioTest : public ::testing::Test {
         beep = {"beep", (Assets() / "audio" / "beep.wav").string()};
         theme = {"theme", (Assets() / "audio" / "theme.wav").string()};
     }
+    // Opens the device as the World's Audio service (the World owns it).
+    AudioDevice& AddDevice(AudioDevice::Options options = {}) {
+        return world.Add<eng::Audio>(std::make_unique<AudioDevice>(world, options));
+    }
     // Per process: CTest runs each test in a process of its own, side by side.
     static fs::path Assets() { return jxtest::ProcessTempDir("audio_test_assets"); }
     static eng::WorldOptions Options() {
@@ -98,7 +102,7 @@ class AudioTest : public ::testing::Test {
 };
 
 TEST_F(AudioTest, EffectsPlayOverlapAndAreRecorded) {
-    auto audio = AudioDevice::Install(world);
+    auto* audio = &AddDevice();
     ASSERT_TRUE(audio->open()) << "the dummy driver should open";
     auto* sfx = world.CreateObject("Audio")->Add<SfxPlayer>();
     sfx->SetVolume(0.5f);
@@ -119,7 +123,7 @@ TEST_F(AudioTest, EffectsPlayOverlapAndAreRecorded) {
 }
 
 TEST_F(AudioTest, MoreEffectsThanChannelsStillAllPlay) {
-    auto audio = AudioDevice::Install(world, {.channels = 2});
+    auto* audio = &AddDevice({.channels = 2});
     ASSERT_TRUE(audio->open());
     auto* sfx = world.CreateObject("Audio")->Add<SfxPlayer>();
     for (int i = 0; i < 5; ++i) sfx->PlayOneShot(beep);
@@ -127,7 +131,7 @@ TEST_F(AudioTest, MoreEffectsThanChannelsStillAllPlay) {
 }
 
 TEST_F(AudioTest, MusicStartsChangesVolumeAndStops) {
-    auto audio = AudioDevice::Install(world);
+    auto* audio = &AddDevice();
     auto* music = world.CreateObject("Music")->Add<MusicPlayer>();  // no clip yet: nothing starts
     EXPECT_FALSE(music->isPlaying());
     music->clip = theme;
@@ -171,7 +175,7 @@ TEST_F(AudioTest, ScenesNameClipsByTheirFileName) {
 }
 
 TEST_F(AudioTest, SoundsEndWithTheirPlayer) {
-    auto audio = AudioDevice::Install(world);
+    auto* audio = &AddDevice();
     eng::SceneObject* o = world.CreateObject("Audio");
     auto* music = o->Add<MusicPlayer>();
     music->clip = theme;
@@ -196,7 +200,7 @@ TEST_F(AudioTest, SoundsEndWithTheirPlayer) {
 
 TEST_F(AudioTest, ADeviceThatCannotOpenRunsSilentAndStillRecords) {
     ScopedEnv none("SDL_AUDIODRIVER", "no-such-driver");
-    auto audio = AudioDevice::Install(world);
+    auto* audio = &AddDevice();
     EXPECT_FALSE(audio->open());
     EXPECT_TRUE(world.log.Contains("running silent"));
 
@@ -224,7 +228,7 @@ TEST_F(AudioTest, WithoutADevicePlayersWarnOnceAndPlayNothing) {
 }
 
 TEST_F(AudioTest, AClipWhoseFileIsBrokenWarnsOnceAndIsRecordedAsSilent) {
-    auto audio = AudioDevice::Install(world);
+    auto* audio = &AddDevice();
     ASSERT_TRUE(audio->open());
     {
         std::ofstream bad(Assets() / "audio" / "broken.wav", std::ios::binary);
@@ -240,7 +244,7 @@ TEST_F(AudioTest, AClipWhoseFileIsBrokenWarnsOnceAndIsRecordedAsSilent) {
 }
 
 TEST_F(AudioTest, TheHistoryKeepsOnlyTheLatestPlays) {
-    auto audio = AudioDevice::Install(world, {.silent = true, .historySize = 3});
+    auto* audio = &AddDevice({.silent = true, .historySize = 3});
     auto* sfx = world.CreateObject("Audio")->Add<SfxPlayer>();
     for (int i = 0; i < 5; ++i) sfx->PlayOneShot(i % 2 ? beep : theme);
     ASSERT_EQ(audio->history().size(), 3u);

@@ -142,8 +142,7 @@ TEST_F(LifecycleTest, EventsComeInSceneOrderThroughALoadFramesAndTheSwitch) {
 }
 
 TEST_F(LifecycleTest, FrameOrderPutsEachPhaseInItsPlace) {
-    PhaseRecorder systems;
-    world->AddSystem(&systems);
+    world->Add<PhaseRecorder>();
     ASSERT_TRUE(Load("Phases", R"({"objects": [
         {"name": "Doomed", "behaviours": [{"type": "Probe"}]},
         {"name": "A", "behaviours": [{"type": "Phases", "doomed": "/Doomed"}]}]})"))
@@ -163,7 +162,6 @@ TEST_F(LifecycleTest, FrameOrderPutsEachPhaseInItsPlace) {
                                  "A:tick", "A:destroy-requested", "A:routine", "sys:animate", "sys:draw",
                                  "Doomed:disable", "Doomed:destroyed"}));
     EXPECT_EQ(world->Find("/Doomed"), nullptr);
-    world->RemoveSystem(&systems);
 }
 
 TEST_F(LifecycleTest, AHiddenObjectIsCreatedInsideTheCallThatShowsIt) {

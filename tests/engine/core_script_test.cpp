@@ -1,36 +1,31 @@
 // The script runner against a small scene of its own: a script that uses every
 // command passes; each kind of failed check, bad command and bad line stops the
 // run at its line with "file:line:" and what was expected and found; the
-// tokenizer's quoting. The fixture fills the World's hit-test and label hooks
-// the way the interface layer does, so taps are hit-tested for real.
+// tokenizer's quoting. The fixture adds the World's interface layer, so taps
+// are hit-tested for real and text checks read real labels.
 #include "tests/engine/core_fixture.h"
 
 #include "engine/script/ScriptRunner.h"
 #include "engine/store/PrefsStore.h"
+#include "engine/ui/UiBehaviours.h"
+#include "engine/ui/UiSystem.h"
 
 namespace {
 
 using coretest::CoreTest;
 using Strings = std::vector<std::string>;
 
-// Takes pointers (so it covers what lies under it).
-class Catcher : public eng::Behaviour {};
-
-// Counts releases of the pointer over it in the preference "taps_NAME".
-class TapButton : public Catcher {
+// Counts releases of the pointer over it in the preference "taps_NAME" (its
+// object's Image takes the pointer).
+class TapButton : public eng::Behaviour {
   public:
     void OnTick() override {
-        if (!Input().PointerReleasedThisFrame() || !world().hitTest) return;
-        if (world().hitTest(Input().PointerPosition()) != &object()) return;
+        eng::UiSystem* ui = world().Get<eng::UiSystem>();
+        if (!Input().PointerReleasedThisFrame() || !ui) return;
+        if (ui->HitTest(Input().PointerPosition()) != &object()) return;
         std::string key = "taps_" + object().name;
         Prefs().SetInt(key, Prefs().GetInt(key, 0) + 1);
     }
-};
-
-class Label : public eng::Behaviour {
-  public:
-    std::string text;
-    static void DescribeFields(eng::Fields<Label>& f) { f.Field("text", &Label::text); }
 };
 
 // Walks with the horizontal axis at 5 units a second; counts Space presses.
@@ -64,13 +59,15 @@ class Revealer : public eng::Behaviour {
 
 constexpr const char* kScene = R"({"objects": [
     {"name": "Canvas", "rect": {"anchor": "stretch", "size": [0, 0]}, "children": [
-        {"name": "Ok", "rect": {"pos": [-400, 0], "size": [200, 100]}, "behaviours": [{"type": "TapButton"}]},
-        {"name": "Covered", "rect": {"pos": [400, 0], "size": [200, 100]}, "behaviours": [{"type": "TapButton"}]},
-        {"name": "Cover", "rect": {"pos": [400, 0], "size": [300, 200]}, "behaviours": [{"type": "Catcher"}]},
+        {"name": "Ok", "rect": {"pos": [-400, 0], "size": [200, 100]},
+         "behaviours": [{"type": "Image"}, {"type": "TapButton"}]},
+        {"name": "Covered", "rect": {"pos": [400, 0], "size": [200, 100]},
+         "behaviours": [{"type": "Image"}, {"type": "TapButton"}]},
+        {"name": "Cover", "rect": {"pos": [400, 0], "size": [300, 200]}, "behaviours": [{"type": "Image"}]},
         {"name": "Gone", "active": false, "rect": {"pos": [0, 300], "size": [100, 100]},
-         "behaviours": [{"type": "TapButton"}]},
+         "behaviours": [{"type": "Image"}, {"type": "TapButton"}]},
         {"name": "Title", "rect": {"pos": [0, 400], "size": [600, 80]},
-         "behaviours": [{"type": "Label", "text": "你好 世界"}]}]},
+         "behaviours": [{"type": "Text", "text": "你好 世界"}]}]},
     {"name": "Mover", "behaviours": [{"type": "KeyMover"}]},
     {"name": "Late", "active": false},
     {"name": "Timer", "behaviours": [{"type": "Revealer", "reveal": "/Late"}]}]})";
@@ -79,27 +76,12 @@ class ScriptTest : public CoreTest {
   protected:
     void SetUp() override {
         CoreTest::SetUp();
-        world->registry.Register<Catcher>("Catcher");
+        eng::RegisterUiBehaviours(world->registry);
+        world->Add<eng::UiSystem>();
         world->registry.Register<TapButton>("TapButton");
-        world->registry.Register<Label>("Label");
         world->registry.Register<KeyMover>("KeyMover");
         world->registry.Register<Revealer>("Revealer");
         WriteScene("ScriptScene", kScene);
-        // The topmost active pointer-catcher under the point: later in scene order is on top.
-        world->hitTest = [this](eng::Vec2 p) {
-            eng::SceneObject* top = nullptr;
-            std::function<void(eng::SceneObject&)> walk = [&](eng::SceneObject& o) {
-                if (!o.activeInHierarchy()) return;
-                if (o.Get<Catcher>() && o.CanvasRect().Contains(p)) top = &o;
-                for (const auto& c : o.children()) walk(*c);
-            };
-            for (const auto& r : world->roots()) walk(*r);
-            return top;
-        };
-        world->labelText = [](const eng::SceneObject& o) -> std::optional<std::string> {
-            if (auto* l = o.Get<Label>()) return l->text;
-            return std::nullopt;
-        };
         runner = std::make_unique<eng::ScriptRunner>(*world, [this] { Frames(1); });
         // A check of the game's own, as the game adds ("bag" and the like).
         runner->AddCommand("spaces", [this](const Strings& args) -> std::string {
@@ -227,7 +209,7 @@ TEST_F(ScriptTest, AFailedCheckAfterPassingOnesNamesItsOwnLine) {
 }
 
 TEST_F(ScriptTest, ATapNeedsAnInterfaceLayer) {
-    world->hitTest = nullptr;
+    world->Remove<eng::UiSystem>();
     EXPECT_EQ(runner->RunText("scene ScriptScene\ntap /Canvas/Ok\n", "t.jxs"), 1);
     EXPECT_EQ(runner->failure(), "t.jxs:2: no interface layer to tap on");
 }

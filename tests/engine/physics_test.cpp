@@ -44,7 +44,7 @@ class PhysicsTest : public ::testing::Test {
     PhysicsTest() : world(Options()) {
         world.log.SetEcho(false);
         eng::RegisterPhysicsBehaviours(world.registry);
-        physics = PhysicsSystem::Install(world);
+        physics = &world.Add<eng::Physics>(std::make_unique<PhysicsSystem>(world));
     }
     static eng::WorldOptions Options() {
         eng::WorldOptions o;
@@ -85,7 +85,7 @@ class PhysicsTest : public ::testing::Test {
     }
 
     eng::World world;
-    std::unique_ptr<PhysicsSystem> physics;
+    PhysicsSystem* physics = nullptr;  // owned by the World
 };
 
 TEST_F(PhysicsTest, ABodyFallsUnderGravityAndComesToRestOnStaticGround) {
@@ -322,11 +322,12 @@ TEST_F(PhysicsTest, BodiesFollowTheirObjectsLife) {
 }
 
 TEST_F(PhysicsTest, BehavioursLiveBeforeTheSystemGetBodiesWhenItIsInstalled) {
-    physics.reset();
+    world.Remove<eng::Physics>();
+    physics = nullptr;
     SceneObject* crate = Crate({0, 5});  // warns: no system yet
     EXPECT_TRUE(world.log.Contains("without a physics system"));
     EXPECT_FALSE(crate->Get<Rigidbody2D>()->hasBody());
-    physics = PhysicsSystem::Install(world);
+    physics = &world.Add<eng::Physics>(std::make_unique<PhysicsSystem>(world));
     EXPECT_TRUE(crate->Get<Rigidbody2D>()->hasBody());
     Seconds(0.5f);
     EXPECT_LT(crate->localPosition.y, 5);

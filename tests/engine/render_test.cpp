@@ -87,11 +87,9 @@ class RenderTest : public ::testing::Test {
         wo.headless = true;
         wo.assetDirs = {dir / "assets", JX_GEN_ASSET_DIR, JX_ASSET_DIR};
         world = std::make_unique<World>(wo);
-        ui = UiSystem::Install(*world);
+        world->Add<UiSystem>();
     }
     void TearDown() override {
-        presenter.reset();
-        ui.reset();
         world.reset();
         fs::remove_all(dir);
     }
@@ -100,8 +98,9 @@ class RenderTest : public ::testing::Test {
     void Open(PresenterOptions po = {}) {
         po.headless = po.headless || !windowed;
         std::string error;
-        presenter = Presenter::Create(*world, po, error);
-        ASSERT_TRUE(presenter) << error;
+        std::unique_ptr<Presenter> p = Presenter::Create(*world, po, error);
+        ASSERT_TRUE(p) << error;
+        presenter = &world->Add<Display>(std::move(p));
     }
 
     // An interface object at canvas rectangle (x, y) of size (w, h), anchored at the centre.
@@ -138,8 +137,7 @@ class RenderTest : public ::testing::Test {
     fs::path dir;
     bool windowed = false;
     std::unique_ptr<World> world;
-    std::unique_ptr<UiSystem> ui;
-    std::unique_ptr<Presenter> presenter;
+    Presenter* presenter = nullptr;  // owned by the World
 };
 
 // Canvas rectangle → pixel box at 1 px per unit (the headless target).
@@ -163,8 +161,8 @@ TEST_F(RenderTest, ChineseLabelInksOnlyItsBoxAndTheScreenshotIsFullSize) {
     Frames(1);
 
     fs::path png = dir / "label.png";
-    ASSERT_TRUE(world->screenshot);
-    ASSERT_TRUE(world->screenshot(png.string()));
+    ASSERT_EQ(world->Get<Display>(), presenter);
+    ASSERT_TRUE(world->Get<Display>()->SaveScreenshot(png.string()));
     SDL_Surface* s = IMG_Load(png.string().c_str());
     ASSERT_NE(s, nullptr) << IMG_GetError();
     Frame f = FromSurface(s);

@@ -61,10 +61,10 @@ class UiTest : public ::testing::Test {
         world.log.SetEcho(false);
         RegisterUiBehaviours(world.registry);
         world.registry.Register<Probe>("Probe");
-        ui = UiSystem::Install(world);
+        ui = &world.Add<UiSystem>();
     }
     ~UiTest() override {
-        ui.reset();
+        world.Remove<UiSystem>();
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
     }
@@ -99,7 +99,7 @@ class UiTest : public ::testing::Test {
 
     std::filesystem::path dataDir_;
     World world;
-    std::unique_ptr<UiSystem> ui;
+    UiSystem* ui = nullptr;  // owned by the World
 };
 
 std::string PathOf(const SceneObject* o) {
@@ -142,8 +142,7 @@ TEST_F(UiTest, TapLandsOnTheTopmostElementThatCatchesPointers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(PathOf(ui->HitTest(c.point)), c.hit);
-        ASSERT_TRUE(world.hitTest);
-        EXPECT_EQ(PathOf(world.hitTest(c.point)), c.hit);
+        ASSERT_EQ(world.Get<UiSystem>(), ui);
         clicks.clear();
         Tap(c.point);
         EXPECT_EQ(clicks, std::string(c.clicked).empty() ? std::vector<std::string>{}
@@ -531,23 +530,27 @@ TEST_F(UiTest, TextSplitsLinesAndCountsChanges) {
     t->SetText("");
     EXPECT_EQ(t->Lines(), (std::vector<std::string>{""}));
 
-    ASSERT_TRUE(world.labelText);
-    EXPECT_EQ(world.labelText(*o), std::optional<std::string>(""));
+    EXPECT_EQ(UiSystem::LabelText(*o), std::optional<std::string>(""));
     SceneObject* bare = world.CreateObject("Bare");
-    EXPECT_EQ(world.labelText(*bare), std::nullopt);
+    EXPECT_EQ(UiSystem::LabelText(*bare), std::nullopt);
 }
 
 TEST_F(UiTest, LabelTextReadsTheLabelInsideAButton) {
     Load("ui_hit");
-    ASSERT_TRUE(world.labelText);
-    EXPECT_EQ(world.labelText(*Obj("/Labelled")), std::optional<std::string>("好"));
+    EXPECT_EQ(UiSystem::LabelText(*Obj("/Labelled")), std::optional<std::string>("好"));
 }
 
-TEST_F(UiTest, RemovingTheSystemClearsTheWorldHooks) {
-    ui.reset();
-    EXPECT_FALSE(world.hitTest);
-    EXPECT_FALSE(world.labelText);
-    Frame();  // no dangling system in the frame
+TEST_F(UiTest, ARemovedSystemLeavesTheFrameAndTapsReachNothing) {
+    Load("ui_hit");
+    int clicks = 0;
+    Obj("/Labelled")->Get<Button>()->AddListener([&clicks] { ++clicks; });
+    Tap({0, -300});
+    ASSERT_EQ(clicks, 1);
+    world.Remove<UiSystem>();
+    ui = nullptr;
+    EXPECT_EQ(world.Get<UiSystem>(), nullptr);
+    Tap({0, -300});  // no interface layer delivers it
+    EXPECT_EQ(clicks, 1);
 }
 
 // --- World pictures and the camera ---

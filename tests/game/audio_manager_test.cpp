@@ -3,6 +3,8 @@
 // steps and after a reload, and the effect look-up by name.
 #include <gtest/gtest.h>
 
+#include "tests/game/game_fixture.h"
+
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -84,22 +86,16 @@ class AudioSceneTest : public ::testing::Test {
         std::filesystem::remove_all(dataDir);
     }
     ~AudioSceneTest() override {
-        device.reset();
         world.reset();
         std::filesystem::remove_all(dataDir);
     }
 
     // Starts a new World (dropping the previous one) and builds the scene.
     AudioManager* OpenScene() {
-        device.reset();
         world.reset();
-        eng::WorldOptions o;
-        o.dataDir = dataDir;
-        o.headless = true;
-        world = std::make_unique<eng::World>(o);
-        world->log.SetEcho(false);
-        // Silent: nothing is heard, everything is recorded.
-        device = eng::AudioDevice::Install(*world, {.silent = true});
+        // Silent sound: nothing is heard, everything is recorded.
+        world = gametest::MakeGameWorld(dataDir);
+        device = &gametest::Sound(*world);
         return AddManager("Audio");
     }
     AudioManager* AddManager(const std::string& name) {
@@ -123,7 +119,7 @@ class AudioSceneTest : public ::testing::Test {
     }
 
     std::unique_ptr<eng::World> world;
-    std::unique_ptr<eng::AudioDevice> device;
+    eng::AudioDevice* device = nullptr;  // owned by the World
     eng::Text* bgmLabel = nullptr;
     eng::Text* sfxLabel = nullptr;
 };

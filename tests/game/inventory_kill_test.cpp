@@ -6,6 +6,8 @@
 // really wrote - never a torn file, never a lost bag.
 #include <gtest/gtest.h>
 
+#include "tests/game/game_fixture.h"
+
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,11 +23,9 @@
 #include <vector>
 
 #include "engine/nrbf/Nrbf.h"
-#include "engine/scene/EngineBehaviours.h"
 #include "engine/scene/World.h"
 #include "engine/store/AtomicFile.h"
 #include "game/inventory/InventorySystem.h"
-#include "game/register.h"
 
 namespace game {
 namespace {
@@ -46,22 +46,13 @@ int IdOf(long step) {
     return kSequence[step % kSequenceLength];
 }
 
-eng::WorldOptions Options(const fs::path& dir) {
-    eng::WorldOptions o;
-    o.dataDir = dir;
-    o.headless = true;
-    return o;
-}
-
 // The child: load the scene (which loads the bag), say so, then change the bag
 // until killed.
 [[noreturn]] void RunChild(const fs::path& dir, int readyFd) {
     alarm(20);  // never outlive a parent that failed to kill
     {
-        eng::World world(Options(dir));
-        world.log.SetEcho(false);
-        eng::RegisterEngineBehaviours(world.registry);
-        RegisterBehaviours(world.registry);
+        eng::World world(gametest::GameWorldOptions(dir));
+        gametest::BuildGameWorld(world);
         if (!world.LoadScene("InventoryTestScene") || !InventorySystem::instance.Get()) _exit(3);
         char ready = 'r';
         if (write(readyFd, &ready, 1) != 1) _exit(4);
@@ -124,10 +115,8 @@ TEST(InventoryKill, AKilledWriterAlwaysLeavesABagItWrote) {
 
     std::map<int, std::string> names;
     {
-        eng::World world(Options(dir));
-        world.log.SetEcho(false);
-        eng::RegisterEngineBehaviours(world.registry);
-        RegisterBehaviours(world.registry);
+        eng::World world(gametest::GameWorldOptions(dir));
+        gametest::BuildGameWorld(world);
         ASSERT_TRUE(world.LoadScene("InventoryTestScene"));
         const auto& items = InventorySystem::instance->allItems;
         for (size_t i = 0; i < items.size(); ++i) names[int(i)] = items[i].name;

@@ -4,6 +4,8 @@
 // button handlers.
 #include <gtest/gtest.h>
 
+#include "tests/game/game_fixture.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,17 +18,14 @@
 #include <vector>
 
 #include "engine/nrbf/Nrbf.h"
-#include "engine/scene/EngineBehaviours.h"
 #include "engine/scene/World.h"
 #include "engine/store/AtomicFile.h"
 #include "engine/store/PrefsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiSystem.h"
 #include "game/inventory/InventorySystem.h"
 #include "game/inventory/ItemID.h"
 #include "game/inventory/ItemUse.h"
-#include "game/register.h"
 #include "game/system/DeleteDataDubug.h"
 
 namespace game {
@@ -83,21 +82,11 @@ class InventoryTest : public ::testing::Test {
         return d;
     }
     void Start() {
-        eng::WorldOptions o;
-        o.dataDir = dir;
-        o.headless = true;
-        world = std::make_unique<eng::World>(o);
-        world->log.SetEcho(false);
-        eng::RegisterEngineBehaviours(world->registry);
-        RegisterBehaviours(world->registry);
-        ui = eng::UiSystem::Install(*world);
+        world = gametest::MakeGameWorld(dir);
         ASSERT_TRUE(world->LoadScene(kScene));
         ASSERT_NE(inv(), nullptr);
     }
-    void Stop() {
-        ui.reset();
-        world.reset();
-    }
+    void Stop() { world.reset(); }
     // The app quits and starts again on the same data folder.
     void Restart() {
         world->SendAppQuit();
@@ -125,7 +114,6 @@ class InventoryTest : public ::testing::Test {
 
     fs::path dir;
     std::unique_ptr<eng::World> world;
-    std::unique_ptr<eng::UiSystem> ui;
 };
 
 TEST_F(InventoryTest, AddingANewItemMakesASlotLabelledOneAtTheEndAndAgainRelabelsIt) {
@@ -515,13 +503,9 @@ TEST_F(InventoryTest, ASecondInventoryInTheSceneStaysUnregisteredAndDoesNotSaveA
 // Item definitions are checked when the scene loads: a slot must be findable by
 // its name and have a button and a count label.
 TEST(InventoryData, ItemDefinitionsWithBadTemplatesAreReportedAtLoad) {
-    eng::WorldOptions o;
-    o.dataDir = fs::path(::testing::TempDir()) / ("inventory_data_" + std::to_string(::getpid()));
-    o.headless = true;
-    eng::World world(o);
-    world.log.SetEcho(false);
-    eng::RegisterEngineBehaviours(world.registry);
-    RegisterBehaviours(world.registry);
+    eng::World world(gametest::GameWorldOptions(fs::path(::testing::TempDir()) /
+                                                ("inventory_data_" + std::to_string(::getpid()))));
+    gametest::BuildGameWorld(world);
     struct Case {
         nlohmann::json item;
         const char* error;  // empty: loads

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/ProcessTempDir.h"
+#include "tests/game/game_fixture.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,15 +21,11 @@
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsBehaviours.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/World.h"
 #include "engine/ui/SpriteRenderer.h"
-#include "engine/ui/UiBehaviours.h"
-#include "engine/ui/UiSystem.h"
 #include "game/field/CustomInputManager.h"
 #include "game/field/MovementButton.h"
 #include "game/field/PlayerMove.h"
-#include "game/register.h"
 #include "game/system/PanelAnim.h"
 
 namespace game {
@@ -39,32 +36,16 @@ std::filesystem::path FreshDataDir() {
 }
 
 eng::WorldOptions Options(const std::filesystem::path& dataDir) {
-    eng::WorldOptions o;
-    o.dataDir = dataDir;
-    o.headless = true;
     // The scene is test data; the controller file and the art are the game's own.
-    o.assetDirs = {JX_TEST_DATA, JX_ASSET_DIR};
-    return o;
+    return gametest::GameWorldOptions(dataDir, {JX_TEST_DATA});
 }
 
-// tests/data/scenes/player_field.json with physics, animation and the
-// interface running, settled with the player standing on the ground.
+// tests/data/scenes/player_field.json in a game world (physics, animation and
+// the interface running), settled with the player standing on the ground.
 class PlayerTest : public ::testing::Test {
   protected:
-    PlayerTest() : dataDir_(FreshDataDir()), world(Options(dataDir_)) {
-        world.log.SetEcho(false);
-        eng::RegisterUiBehaviours(world.registry);
-        eng::RegisterPhysicsBehaviours(world.registry);
-        eng::RegisterAnimBehaviours(world.registry);
-        RegisterBehaviours(world.registry);
-        physics = eng::PhysicsSystem::Install(world);
-        anim = eng::AnimSystem::Install(world);
-        ui = eng::UiSystem::Install(world);
-    }
+    PlayerTest() : dataDir_(FreshDataDir()), world(Options(dataDir_)) { gametest::BuildGameWorld(world); }
     ~PlayerTest() override {
-        ui.reset();
-        anim.reset();
-        physics.reset();
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
     }
@@ -117,9 +98,6 @@ class PlayerTest : public ::testing::Test {
 
     std::filesystem::path dataDir_;
     eng::World world;
-    std::unique_ptr<eng::PhysicsSystem> physics;
-    std::unique_ptr<eng::AnimSystem> anim;
-    std::unique_ptr<eng::UiSystem> ui;
     eng::SceneObject* player = nullptr;
     PlayerMove* move = nullptr;
     eng::Rigidbody2D* body = nullptr;

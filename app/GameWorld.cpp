@@ -1,0 +1,32 @@
+#include "app/GameWorld.h"
+
+#include <memory>
+
+#include "engine/anim/Animator.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/scene/EngineBehaviours.h"
+#include "engine/scene/World.h"
+#include "engine/ui/UiSystem.h"
+#include "game/register.h"
+
+namespace app {
+
+bool BuildGameWorld(eng::World& world, const GameWorldOptions& options, std::string* error) {
+    world.Add<eng::UiSystem>();
+    world.Add<eng::Physics>(std::make_unique<eng::PhysicsSystem>(world));
+    world.Add<eng::AnimSystem>();
+    world.Add<eng::Audio>(std::make_unique<eng::AudioDevice>(world, options.audio));
+    eng::RegisterEngineBehaviours(world.registry);
+    game::RegisterBehaviours(world.registry);
+    if (!options.display) return true;
+    std::string why;
+    std::unique_ptr<eng::Presenter> presenter = eng::Presenter::Create(world, options.presenter, why);
+    if (!presenter) {
+        if (error) *error = why;
+        return false;
+    }
+    world.Add<eng::Display>(std::move(presenter));
+    return true;
+}
+
+}  // namespace app
