@@ -201,7 +201,7 @@ void Animator::OnCreate() {
 
 void Animator::DescribeFields(Fields<Animator>& f) {
     f.Field("controller", &Animator::controller);
-    f.Field("speed", &Animator::speed, 1.0f);
+    f.Field("speed", &Animator::speed);
 }
 
 // --- AnimSystem ---

@@ -45,9 +45,9 @@ void MusicPlayer::OnDisable() {
 
 void MusicPlayer::DescribeFields(Fields<MusicPlayer>& f) {
     f.Field("clip", &MusicPlayer::clip);
-    f.Field("volume", &MusicPlayer::volume, 1.0f);
-    f.Field("loop", &MusicPlayer::loop, true);
-    f.Field("playOnStart", &MusicPlayer::playOnStart, true);
+    f.Field("volume", &MusicPlayer::volume);
+    f.Field("loop", &MusicPlayer::loop);
+    f.Field("playOnStart", &MusicPlayer::playOnStart);
     f.Op("Play", &MusicPlayer::Play);
     f.Op("Stop", &MusicPlayer::Stop);
     f.Op("SetVolume", &MusicPlayer::SetVolume);
@@ -88,7 +88,7 @@ void SfxPlayer::OnDisable() {
 }
 
 void SfxPlayer::DescribeFields(Fields<SfxPlayer>& f) {
-    f.Field("volume", &SfxPlayer::volume, 1.0f);
+    f.Field("volume", &SfxPlayer::volume);
     f.Op("Stop", &SfxPlayer::Stop);
     f.Op("SetVolume", &SfxPlayer::SetVolume);
 }

@@ -64,13 +64,13 @@ void Rigidbody2D::OnDisable() {
 }
 
 void Rigidbody2D::DescribeFields(Fields<Rigidbody2D>& f) {
-    f.Field("bodyType", &Rigidbody2D::bodyType, BodyType::Dynamic);
-    f.Field("gravityScale", &Rigidbody2D::gravityScale, 1.0f);
-    f.Field("freezeX", &Rigidbody2D::freezeX, false);
-    f.Field("freezeY", &Rigidbody2D::freezeY, false);
-    f.Field("freezeRotation", &Rigidbody2D::freezeRotation, false);
-    f.Field("mass", &Rigidbody2D::mass, 1.0f);
-    f.Field("linearDamping", &Rigidbody2D::linearDamping, 0.0f);
+    f.Field("bodyType", &Rigidbody2D::bodyType);
+    f.Field("gravityScale", &Rigidbody2D::gravityScale);
+    f.Field("freezeX", &Rigidbody2D::freezeX);
+    f.Field("freezeY", &Rigidbody2D::freezeY);
+    f.Field("freezeRotation", &Rigidbody2D::freezeRotation);
+    f.Field("mass", &Rigidbody2D::mass);
+    f.Field("linearDamping", &Rigidbody2D::linearDamping);
 }
 
 // --- Colliders ---
@@ -95,17 +95,17 @@ void Collider2D::OnDisable() {
 }
 
 void BoxCollider2D::DescribeFields(Fields<BoxCollider2D>& f) {
-    f.Field("size", &BoxCollider2D::size, Vec2{1, 1});
-    f.Field("offset", &BoxCollider2D::offset, Vec2{0, 0});
-    f.Field("isTrigger", &BoxCollider2D::isTrigger, false);
-    f.Field("friction", &BoxCollider2D::friction, 0.4f);
+    f.Field("size", &BoxCollider2D::size);
+    f.Field("offset", &BoxCollider2D::offset);
+    f.Field("isTrigger", &BoxCollider2D::isTrigger);
+    f.Field("friction", &BoxCollider2D::friction);
 }
 
 void CircleCollider2D::DescribeFields(Fields<CircleCollider2D>& f) {
-    f.Field("radius", &CircleCollider2D::radius, 0.5f);
-    f.Field("offset", &CircleCollider2D::offset, Vec2{0, 0});
-    f.Field("isTrigger", &CircleCollider2D::isTrigger, false);
-    f.Field("friction", &CircleCollider2D::friction, 0.4f);
+    f.Field("radius", &CircleCollider2D::radius);
+    f.Field("offset", &CircleCollider2D::offset);
+    f.Field("isTrigger", &CircleCollider2D::isTrigger);
+    f.Field("friction", &CircleCollider2D::friction);
 }
 
 void RegisterPhysicsBehaviours(BehaviourRegistry& registry) {

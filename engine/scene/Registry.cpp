@@ -25,7 +25,6 @@ std::unique_ptr<Behaviour> BehaviourRegistry::Create(const std::string& name) co
     if (!info) return nullptr;
     auto b = info->factory();
     b->typeName_ = name;
-    for (const auto& d : info->defaults) d(*b);
     return b;
 }
 

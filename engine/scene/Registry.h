@@ -3,9 +3,12 @@
 // buttons and animation events may call. The scene-data loader uses it to build
 // objects and to report what is wrong, with file, object path and field.
 //
-// A behaviour declares its fields once:
+// A behaviour declares its fields once; their defaults are the members' own
+// initial values, so an object built in code and one built from data agree:
+//     float animDuration = 0.5f;
 //     static void DescribeFields(eng::Fields<PanelAnim>& f) {
-//         f.Field("animDuration", &PanelAnim::animDuration, 0.5f);
+//         f.Field("animDuration", &PanelAnim::animDuration);
+//         f.Required("target", &PanelAnim::target);
 //         f.Op("PlayInAnim", &PanelAnim::PlayInAnim);
 //     }
 // and game/register.cpp registers it: registry.Register<PanelAnim>("PanelAnim").
@@ -111,7 +114,7 @@ struct TypeInfo {
     std::function<std::unique_ptr<Behaviour>()> factory;
     std::map<std::string, FieldSetter> fields;
     std::map<std::string, OpFn> ops;
-    std::vector<std::function<void(Behaviour&)>> defaults;
+    std::vector<std::string> required;  // fields that the data must give
 };
 
 template <class T>
@@ -126,10 +129,12 @@ class Fields {
         };
         return *this;
     }
-    template <class M, class C, class D>
-    requires std::is_base_of_v<C, T> Fields& Field(const char* name, M C::*member, D def) {
+    // A field the data must give: a behaviour without it does not load, so the
+    // code never meets it unset (a reference the scene must hold, say).
+    template <class M, class C>
+    requires std::is_base_of_v<C, T> Fields& Required(const char* name, M C::*member) {
         Field(name, member);
-        info_.defaults.push_back([member, def](Behaviour& b) { static_cast<T&>(b).*member = M(def); });
+        info_.required.push_back(name);
         return *this;
     }
     // Spelled-out aliases, for readability where the type matters.
@@ -198,7 +203,7 @@ class BehaviourRegistry {
         }
     }
     const TypeInfo* Find(const std::string& name) const;
-    // A new behaviour of the named type with its defaults applied, or null.
+    // A new behaviour of the named type, or null.
     std::unique_ptr<Behaviour> Create(const std::string& name) const;
     // The operation `op` of behaviour `b`'s type, or null.
     const OpFn* FindOp(const Behaviour& b, const std::string& op) const;

@@ -1,8 +1,6 @@
 #include "engine/scene/SceneBuilder.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneObject.h"
@@ -45,38 +43,6 @@ bool AnchorPreset(const std::string& name, Vec2& min, Vec2& max) {
     return true;
 }
 }  // namespace
-
-std::optional<json> ParseJson(const std::string& text, const std::string& name, std::string& error) {
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        // Where it went wrong, as a person finds it in an editor.
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        error =
-            name + ": bad JSON syntax at line " + std::to_string(line) + ", column " + std::to_string(column);
-        return std::nullopt;
-    }
-}
-
-std::optional<json> ReadJsonFile(const std::filesystem::path& path, const std::string& name,
-                                 std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    if (in) ss << in.rdbuf();
-    if (!in) {
-        error = name + ": cannot be read";
-        return std::nullopt;
-    }
-    return ParseJson(ss.str(), name, error);
-}
 
 SceneBuilder::SceneBuilder(World& world, std::string file, int templateDepth)
     : world_(world), file_(std::move(file)), templateDepth_(templateDepth) {}
@@ -130,14 +96,36 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const json& def, SceneObj
             return nullptr;
         }
         json merged = std::move(*read);
-        for (const auto& [k, v] : def.items())
-            if (k != "include") merged[k] = v;
+        const json* set = nullptr;
+        for (const auto& [k, v] : def.items()) {
+            if (k == "set") {
+                set = &v;
+            } else if ((k == "behaviours" || k == "children") && v.is_array() && merged.contains(k) &&
+                       merged[k].is_array()) {
+                // Added after the included file's own: a scene puts its game
+                // manager on the shared systems object, its scenery into a rig.
+                for (const auto& item : v) merged[k].push_back(item);
+            } else if (k != "include") {
+                merged[k] = v;
+            }
+        }
         auto owned = std::make_shared<const json>(std::move(merged));
         std::string outer = file_;
         file_ = incFile;
         auto obj = BuildObject(*owned, parent, owned);
         file_ = outer;
         --includeDepth_;
+        if (obj && set) {
+            ApplySet(*obj, *set, outer, incFile);
+            // A copy of this object is built from its definition: the overrides
+            // go into it after the included file's own, so they win there too.
+            json withSet = *owned;
+            if (set->is_object()) {
+                if (!withSet.contains("set") || !withSet["set"].is_object()) withSet["set"] = json::object();
+                withSet["set"].update(*set);
+            }
+            obj->definition_ = std::make_shared<const json>(std::move(withSet));
+        }
         return obj;
     }
     int depth = 0;
@@ -181,14 +169,97 @@ std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const json& def, SceneObj
         else
             for (size_t i = 0; i < bs.size(); ++i) ReadBehaviour(*obj, bs[i], i);
     }
+    if (def.contains("set")) ApplySet(*obj, def["set"], file_, file_);
     return obj;
+}
+
+void SceneBuilder::MarkGiven(const Behaviour& b, const std::string& field, const json& value) {
+    auto it = given_.find(&b);
+    if (it == given_.end()) return;
+    if (value.is_null())
+        it->second.fields.erase(field);  // an override to null takes back what the file gave
+    else
+        it->second.fields.insert(field);
+}
+
+void SceneBuilder::CheckRequired() {
+    for (const auto& [_, g] : given_) {
+        const TypeInfo* info = world_.registry.Find(g.type);
+        if (!info) continue;
+        for (const auto& name : info->required)
+            if (!g.fields.count(name))
+                AddError(Join(g.file, g.path, g.type + "." + name, "required, but not set"));
+    }
+    given_.clear();
+}
+
+void SceneBuilder::ApplySet(SceneObject& root, const json& set, const std::string& from,
+                            const std::string& into) {
+    // Faults name the file that asked for the override and, when it is another,
+    // the file that holds the object it names.
+    const std::string in = from == into ? std::string() : " in " + into;
+    if (!set.is_object()) {
+        AddError(Join(from, root.Path(), "set" + in, "expected {\"path/Behaviour.field\": value, ...}"));
+        return;
+    }
+    for (const auto& [key, value] : set.items()) {
+        const std::string field = "set \"" + key + "\"" + in;
+        auto err = [&](const std::string& path, const std::string& what) {
+            AddError(Join(from, path, field, what));
+        };
+        size_t slash = key.rfind('/');
+        std::string objPath = slash == std::string::npos ? std::string() : key.substr(0, slash);
+        std::string member = slash == std::string::npos ? key : key.substr(slash + 1);
+        size_t dot = member.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == member.size()) {
+            err(root.Path(), "expected \"object/path/Behaviour.field\" (\"Behaviour.field\" for the root)");
+            continue;
+        }
+        std::string type = member.substr(0, dot), name = member.substr(dot + 1);
+        SceneObject* target = objPath.empty() ? &root : root.Find(objPath);
+        if (!target) {
+            err(root.Path(), "no object \"" + objPath + "\" below " + root.Path());
+            continue;
+        }
+        Behaviour* b = nullptr;
+        int count = 0;
+        for (const auto& beh : target->behaviours_)
+            if (beh->typeName() == type && count++ == 0) b = beh.get();
+        if (!b) {
+            err(target->Path(), "the object has no " + type);
+            continue;
+        }
+        if (count > 1) {
+            err(target->Path(), "the object has " + std::to_string(count) + " " + type + " behaviours");
+            continue;
+        }
+        if (name == "enabled") {
+            if (value.is_boolean())
+                b->enabled_ = value.get<bool>();
+            else
+                err(target->Path(), "expected true or false");
+            continue;
+        }
+        const TypeInfo* info = world_.registry.Find(type);
+        const FieldSetter* setter = nullptr;
+        if (info)
+            if (auto it = info->fields.find(name); it != info->fields.end()) setter = &it->second;
+        if (!setter) {
+            err(target->Path(), type + " has no field \"" + name + "\"");
+            continue;
+        }
+        LoadContext ctx{world_, *this, from, target, field};
+        std::string e = (*setter)(*b, value, ctx);
+        if (!e.empty()) err(target->Path(), e);
+        MarkGiven(*b, name, value);
+    }
 }
 
 void SceneBuilder::ReadObjectFields(SceneObject& obj, const json& def) {
     static const std::set<std::string> known = {
-        "name",   "tag",  "layer",    "active",     "position",          "rotation",
-        "scale",  "rect", "children", "behaviours", "dontDestroyOnLoad", "comment",
-        "include"};
+        "name",    "tag",  "layer",    "active",     "position",          "rotation",
+        "scale",   "rect", "children", "behaviours", "dontDestroyOnLoad", "comment",
+        "include", "set"};
     std::string path = obj.Path();
     auto err = [&](const std::string& field, const std::string& what) {
         AddError(Join(file_, path, field, what));
@@ -284,6 +355,7 @@ void SceneBuilder::ReadBehaviour(SceneObject& obj, const json& def, size_t index
     }
     auto b = world_.registry.Create(type);
     b->object_ = &obj;
+    given_[b.get()] = Given{file_, path, type, {}};
     LoadContext ctx{world_, *this, file_, &obj, type};
     for (const auto& [key, value] : def.items()) {
         if (key == "type" || key == "comment") continue;
@@ -302,6 +374,7 @@ void SceneBuilder::ReadBehaviour(SceneObject& obj, const json& def, size_t index
         ctx.field = type + "." + key;
         std::string e = it->second(*b, value, ctx);
         if (!e.empty()) AddError(Join(file_, path, ctx.field, e));
+        MarkGiven(*b, key, value);
     }
     obj.behaviours_.push_back(std::move(b));
 }
@@ -377,6 +450,8 @@ SceneObject* SceneBuilder::ResolvePath(const Deferred& d, SceneObject* root,
 
 void SceneBuilder::ResolveDeferred(SceneObject* root, std::vector<std::unique_ptr<SceneObject>>* sceneRoots,
                                    bool validateOnly) {
+    // Every override has been applied by now, so what is still missing is missing.
+    CheckRequired();
     for (const auto& d : deferred_) {
         if (validateOnly && !d.path.empty() && d.path[0] == '/') continue;
         std::string error;

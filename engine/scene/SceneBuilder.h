@@ -12,7 +12,12 @@
 //
 // An object may be {"include": "templates/X.json", ...}: the object of that
 // file is built in its place, with the other keys given here laid over it (a
-// panel kept in a file of its own and placed into a scene).
+// panel kept in a file of its own and placed into a scene); "behaviours" and
+// "children" given here are added after the file's own. "set" overrides fields
+// anywhere inside: {"set": {"Icon/Image.picture": "art/x.svg", "Text.text": "…"}}
+// names an object path below the placed root (none for the root itself), a
+// behaviour type on it and a field; each value is read and checked like any
+// field, and a fault names both the file that asked and the file included.
 #pragma once
 
 #include <filesystem>
@@ -20,25 +25,21 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Handle.h"
+#include "engine/core/Json.h"  // ParseJson, ReadJsonFile: the one reader of data files
 #include "engine/scene/Values.h"
 
 namespace eng {
 
 class World;
 class SceneObject;
-
-// Parses scene data; on failure `error` reads "NAME: bad JSON syntax at line L,
-// column C". Every reader of scene, template and controller files goes through it.
-std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& name, std::string& error);
-// Reads and parses a data file; "NAME: cannot be read" when it cannot be opened.
-std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, const std::string& name,
-                                           std::string& error);
+class Behaviour;
 
 class SceneBuilder {
   public:
@@ -70,6 +71,14 @@ class SceneBuilder {
   private:
     void ReadObjectFields(SceneObject& obj, const nlohmann::json& def);
     void ReadBehaviour(SceneObject& obj, const nlohmann::json& def, size_t index);
+    // Sets the fields that `set` names below `root` ({"Icon/Image.picture": value}),
+    // asked for by file `from` on an object that file `into` describes.
+    void ApplySet(SceneObject& root, const nlohmann::json& set, const std::string& from,
+                  const std::string& into);
+    // Notes that the data gave behaviour `b` its field (a null value gives nothing).
+    void MarkGiven(const Behaviour& b, const std::string& field, const nlohmann::json& value);
+    // Reports each required field that no data gave, for every behaviour built.
+    void CheckRequired();
     SceneObject* ResolvePath(const Deferred& d, SceneObject* root,
                              std::vector<std::unique_ptr<SceneObject>>* sceneRoots, std::string& error);
 
@@ -80,6 +89,13 @@ class SceneBuilder {
     std::shared_ptr<const nlohmann::json> doc_;
     std::vector<std::string> errors_;
     std::vector<Deferred> deferred_;
+    // The fields the data gave each behaviour built so far (keys are never
+    // dereferenced: the objects may be gone by the time the check runs).
+    struct Given {
+        std::string file, path, type;
+        std::set<std::string> fields;
+    };
+    std::map<const Behaviour*, Given> given_;
 };
 
 }  // namespace eng

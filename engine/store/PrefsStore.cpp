@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Utf8.h"
 #include "engine/store/AtomicFile.h"
 
@@ -212,6 +213,10 @@ std::string PrefsStore::ReadValues(const fs::path& file, std::map<std::string, V
     if (!bytes) return error;
 
     PrefsJson doc;
+    if (std::string deep =
+            JsonDepthError(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        !deep.empty())
+        return deep;
     try {
         doc = PrefsJson::parse(bytes->begin(), bytes->end());
     } catch (const PrefsJson::exception& e) {

@@ -72,7 +72,7 @@ class Button : public Behaviour, public PointerHandler {
     template <class T>
     static void DescribeFields(Fields<T>& f) {
         f.Field("onClick", &Button::onClick);
-        f.Field("interactable", &Button::interactable, true);
+        f.Field("interactable", &Button::interactable);
         f.Field("targetGraphic", &Button::targetGraphic);
         f.Field("normalColor", &Button::normalColor);
         f.Field("pressedColor", &Button::pressedColor);

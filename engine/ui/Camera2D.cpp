@@ -42,8 +42,8 @@ Camera2D* Camera2D::Main(World& world) {
 }
 
 void Camera2D::DescribeFields(Fields<Camera2D>& f) {
-    f.Field("size", &Camera2D::size, 5.4f);
-    f.Field("backgroundColor", &Camera2D::backgroundColor, Color{0, 0, 0, 1});
+    f.Field("size", &Camera2D::size);
+    f.Field("backgroundColor", &Camera2D::backgroundColor);
 }
 
 }  // namespace eng

@@ -37,9 +37,9 @@ bool CanvasGroup::BlocksRaycastsAt(const SceneObject& obj) {
 }
 
 void CanvasGroup::DescribeFields(Fields<CanvasGroup>& f) {
-    f.Field("alpha", &CanvasGroup::alpha, 1.0f);
-    f.Field("interactable", &CanvasGroup::interactable, true);
-    f.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts, true);
+    f.Field("alpha", &CanvasGroup::alpha);
+    f.Field("interactable", &CanvasGroup::interactable);
+    f.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
 }
 
 }  // namespace eng

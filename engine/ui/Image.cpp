@@ -12,9 +12,9 @@ Color Image::DrawColor() const {
 
 void Image::DescribeFields(Fields<Image>& f) {
     f.Field("picture", &Image::picture);
-    f.Field("color", &Image::color, Color{1, 1, 1, 1});
-    f.Field("raycastTarget", &Image::raycastTarget, true);
-    f.Field("preserveAspect", &Image::preserveAspect, false);
+    f.Field("color", &Image::color);
+    f.Field("raycastTarget", &Image::raycastTarget);
+    f.Field("preserveAspect", &Image::preserveAspect);
 }
 
 }  // namespace eng

@@ -157,15 +157,15 @@ void LayoutGroup::Rebuild() {
 }
 
 void LayoutGroup::DescribeFields(Fields<LayoutGroup>& f) {
-    f.Field("kind", &LayoutGroup::kind, LayoutKind::Horizontal);
-    f.Field("spacing", &LayoutGroup::spacing, 0.0f);
-    f.Field("padding", &LayoutGroup::padding, Padding{});
-    f.Field("childAlignment", &LayoutGroup::childAlignment, Alignment::TopLeft);
-    f.Field("childControlWidth", &LayoutGroup::childControlWidth, false);
-    f.Field("childControlHeight", &LayoutGroup::childControlHeight, false);
-    f.Field("cellSize", &LayoutGroup::cellSize, Vec2{0, 0});
-    f.Field("columns", &LayoutGroup::columns, 0);
-    f.Field("rows", &LayoutGroup::rows, 0);
+    f.Field("kind", &LayoutGroup::kind);
+    f.Field("spacing", &LayoutGroup::spacing);
+    f.Field("padding", &LayoutGroup::padding);
+    f.Field("childAlignment", &LayoutGroup::childAlignment);
+    f.Field("childControlWidth", &LayoutGroup::childControlWidth);
+    f.Field("childControlHeight", &LayoutGroup::childControlHeight);
+    f.Field("cellSize", &LayoutGroup::cellSize);
+    f.Field("columns", &LayoutGroup::columns);
+    f.Field("rows", &LayoutGroup::rows);
     f.Op("Rebuild", &LayoutGroup::Rebuild);
 }
 

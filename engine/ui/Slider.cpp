@@ -90,10 +90,10 @@ void Slider::Notify() {
 }
 
 void Slider::DescribeFields(Fields<Slider>& f) {
-    f.Field("value", &Slider::value_, 0.0f);
-    f.Field("minValue", &Slider::minValue, 0.0f);
-    f.Field("maxValue", &Slider::maxValue, 1.0f);
-    f.Field("interactable", &Slider::interactable, true);
+    f.Field("value", &Slider::value_);
+    f.Field("minValue", &Slider::minValue);
+    f.Field("maxValue", &Slider::maxValue);
+    f.Field("interactable", &Slider::interactable);
     f.Field("fillRect", &Slider::fillRect);
     f.Field("handleRect", &Slider::handleRect);
     f.Field("onValueChanged", &Slider::onValueChanged);

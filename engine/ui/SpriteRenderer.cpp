@@ -39,10 +39,10 @@ std::vector<SpriteRenderer*> SpriteRenderer::CollectInDrawOrder(World& world) {
 
 void SpriteRenderer::DescribeFields(Fields<SpriteRenderer>& f) {
     f.Field("picture", &SpriteRenderer::picture);
-    f.Field("color", &SpriteRenderer::color, Color{1, 1, 1, 1});
-    f.Field("flipX", &SpriteRenderer::flipX, false);
-    f.Field("flipY", &SpriteRenderer::flipY, false);
-    f.Field("sortingOrder", &SpriteRenderer::sortingOrder, 0);
+    f.Field("color", &SpriteRenderer::color);
+    f.Field("flipX", &SpriteRenderer::flipX);
+    f.Field("flipY", &SpriteRenderer::flipY);
+    f.Field("sortingOrder", &SpriteRenderer::sortingOrder);
 }
 
 }  // namespace eng

@@ -64,13 +64,13 @@ void Text::SetLineSpacing(float spacing) {
 }
 
 void Text::DescribeFields(Fields<Text>& f) {
-    f.Field("text", &Text::text_, std::string());
-    f.Field("fontSize", &Text::fontSize_, 36);
-    f.Field("color", &Text::color_, Color{0.196f, 0.196f, 0.196f, 1});
-    f.Field("alignment", &Text::alignment_, Alignment::TopLeft);
-    f.Field("wrap", &Text::wrap_, true);
-    f.Field("lineSpacing", &Text::lineSpacing_, 1.0f);
-    f.Field("raycastTarget", &Text::raycastTarget, false);
+    f.Field("text", &Text::text_);
+    f.Field("fontSize", &Text::fontSize_);
+    f.Field("color", &Text::color_);
+    f.Field("alignment", &Text::alignment_);
+    f.Field("wrap", &Text::wrap_);
+    f.Field("lineSpacing", &Text::lineSpacing_);
+    f.Field("raycastTarget", &Text::raycastTarget);
     f.Op("SetText", &Text::SetText);
 }
 

@@ -5,8 +5,8 @@ namespace game {
 void BambooForestInteract::DescribeFields(eng::Fields<BambooForestInteract>& f) {
     f.Field("promptText", &BambooForestInteract::promptText);
     f.Field("panelUI", &BambooForestInteract::panelUI);
-    f.Field("interactDistance", &BambooForestInteract::interactDistance, 2.0f);
-    f.Field("interactionKey", &BambooForestInteract::interactionKey, KeyCode{eng::Key::E});
+    f.Field("interactDistance", &BambooForestInteract::interactDistance);
+    f.Field("interactionKey", &BambooForestInteract::interactionKey);
 }
 
 }  // namespace game

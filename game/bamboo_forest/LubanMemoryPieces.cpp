@@ -28,7 +28,7 @@ void LubanMemoryPieces::DescribeFields(eng::Fields<LubanMemoryPieces>& f) {
     f.Field("piece1", &LubanMemoryPieces::piece1);
     f.Field("piece2", &LubanMemoryPieces::piece2);
     f.Field("piece3", &LubanMemoryPieces::piece3);
-    f.Field("duration", &LubanMemoryPieces::duration, kMemoryFadeSeconds);
+    f.Field("duration", &LubanMemoryPieces::duration);
     f.Op("FadeToWhite", &LubanMemoryPieces::FadeToWhitePiece);
 }
 

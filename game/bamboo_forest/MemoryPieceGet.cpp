@@ -11,10 +11,10 @@ namespace game {
 void MemoryPieceGet::DescribeFields(eng::Fields<MemoryPieceGet>& f) {
     f.Field("piece", &MemoryPieceGet::piece);
     f.Field("memoryPanel", &MemoryPieceGet::memoryPanel);
-    f.Field("pieceIndex", &MemoryPieceGet::pieceIndex, 2);
+    f.Field("pieceIndex", &MemoryPieceGet::pieceIndex);
     f.Field("piece2", &MemoryPieceGet::piece2);
     f.Field("piece3", &MemoryPieceGet::piece3);
-    f.Field("duration", &MemoryPieceGet::duration, kMemoryFadeSeconds);
+    f.Field("duration", &MemoryPieceGet::duration);
     f.Op("GetPiece", &MemoryPieceGet::GetPiece);
 }
 

@@ -20,7 +20,7 @@ class DemoCounter : public eng::Behaviour {
     eng::Ref<eng::Text> sliderLabel;  // optional: the slider's value in percent
 
     static void DescribeFields(eng::Fields<DemoCounter>& f) {
-        f.Field("revealDelay", &DemoCounter::revealDelay, 1.0f);
+        f.Field("revealDelay", &DemoCounter::revealDelay);
         f.Field("reveal", &DemoCounter::reveal);
         f.Field("countLabel", &DemoCounter::countLabel);
         f.Field("sliderLabel", &DemoCounter::sliderLabel);

@@ -10,7 +10,7 @@ namespace game {
 class DemoMover : public eng::Behaviour {
   public:
     float speed = 5.0f;
-    static void DescribeFields(eng::Fields<DemoMover>& f) { f.Field("speed", &DemoMover::speed, 5.0f); }
+    static void DescribeFields(eng::Fields<DemoMover>& f) { f.Field("speed", &DemoMover::speed); }
     void OnTick() override;
 };
 

@@ -8,7 +8,7 @@ namespace game {
 
 void MovementButton::DescribeFields(eng::Fields<MovementButton>& f) {
     eng::Button::DescribeFields(f);
-    f.Field("horizontalValue", &MovementButton::horizontalValue, 0.0f);
+    f.Field("horizontalValue", &MovementButton::horizontalValue);
     f.Op("Jump", &MovementButton::Jump);
 }
 

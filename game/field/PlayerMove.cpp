@@ -17,13 +17,13 @@ namespace game {
 eng::Slot<PlayerMove> PlayerMove::instance;
 
 void PlayerMove::DescribeFields(eng::Fields<PlayerMove>& f) {
-    f.Field("moveSpeed", &PlayerMove::moveSpeed, 5.0f);
-    f.Field("jumpForce", &PlayerMove::jumpForce, 10.0f);
+    f.Field("moveSpeed", &PlayerMove::moveSpeed);
+    f.Field("jumpForce", &PlayerMove::jumpForce);
     f.Field("groundCheck", &PlayerMove::groundCheck_);
-    f.Field("groundCheckRadius", &PlayerMove::groundCheckRadius_, 0.2f);
-    f.Field("groundLayer", &PlayerMove::groundLayer_, 0);
+    f.Field("groundCheckRadius", &PlayerMove::groundCheckRadius_);
+    f.Field("groundLayer", &PlayerMove::groundLayer_);
     f.Field("bag", &PlayerMove::bag_);
-    f.Field("isInteracting", &PlayerMove::isInteracting, false);
+    f.Field("isInteracting", &PlayerMove::isInteracting);
     f.Op("Jump", &PlayerMove::Jump);
     f.Op("Landing", &PlayerMove::Landing);
     f.Op("LandSetFalse", &PlayerMove::LandSetFalse);

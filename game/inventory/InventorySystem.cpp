@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/nrbf/Nrbf.h"
+#include "engine/scene/SceneBuilder.h"
 #include "engine/scene/World.h"
 #include "engine/store/AtomicFile.h"
 #include "engine/store/PrefsStore.h"
@@ -37,6 +39,15 @@ bool Carries(const nlohmann::json& def, const std::string& type, bool deep) {
     return false;
 }
 
+// The checks every slot template must pass, whatever item it shows.
+std::string CheckSlotTemplate(const eng::Template& slot) {
+    const nlohmann::json& def = *slot.def;
+    if (def.contains("include")) return {};  // laid out by another file, checked when it was read
+    if (!Carries(def, "Button", false)) return "the template " + slot.file + " has no Button on its root";
+    if (!Carries(def, "Text", true)) return "the template " + slot.file + " has no Text for the count";
+    return {};
+}
+
 }  // namespace
 
 std::string ReadValue(const nlohmann::json& j, Item& out, const eng::LoadContext& ctx) {
@@ -65,21 +76,98 @@ std::string ReadValue(const nlohmann::json& j, Item& out, const eng::LoadContext
     if (rootName != out.name)
         return "icon_UI: the template " + out.icon_UI.file + " is named \"" + rootName + "\", not \"" +
                out.name + "\" like its item, so its slot could not be found again";
-    if (!Carries(def, "Button", false))
-        return "icon_UI: the template " + out.icon_UI.file + " has no Button on its root";
-    if (!Carries(def, "Text", true))
-        return "icon_UI: the template " + out.icon_UI.file + " has no Text for the count";
+    if (std::string e = CheckSlotTemplate(out.icon_UI); !e.empty()) return "icon_UI: " + e;
+    return {};
+}
+
+namespace {
+
+// Reads the catalogue file `file` into `out`: {"slot": template, "items": [{"id",
+// "name", "description", "set"}, ...]}, entry n defining id n. Each item's slot
+// is the one template renamed after the item with the item's "set" laid over it;
+// it is built once here, so a fault shows at load and names the catalogue entry.
+std::string ReadCatalogue(const std::string& file, std::vector<Item>& out, const eng::LoadContext& ctx) {
+    auto path = ctx.world.FindAsset(file);
+    if (!path) return "item catalogue not found: " + file;
+    std::string error;
+    std::optional<nlohmann::json> read = eng::ReadJsonFile(*path, file, error);
+    if (!read) return error;
+    const nlohmann::json& cat = *read;
+    if (!cat.is_object()) return file + ": expected {\"slot\": template, \"items\": [...]}";
+    for (const auto& [k, _] : cat.items())
+        if (k != "comment" && k != "slot" && k != "items") return file + ": unknown key \"" + k + "\"";
+    eng::Template slot;
+    if (!cat.contains("slot") || !cat["slot"].is_string())
+        return file + ": slot: expected a template file name";
+    if (!ctx.LoadTemplate(cat["slot"].get<std::string>(), slot))
+        return file + ": slot: the template has faults (see above)";
+    if (std::string e = CheckSlotTemplate(slot); !e.empty()) return file + ": slot: " + e;
+    if (!cat.contains("items") || !cat["items"].is_array()) return file + ": items: expected a list";
+    out.clear();
+    const nlohmann::json& items = cat["items"];
+    for (size_t i = 0; i < items.size(); ++i) {
+        const nlohmann::json& j = items[i];
+        const std::string at = file + ": items[" + std::to_string(i) + "]";
+        if (!j.is_object()) return at + ": expected {\"id\", \"name\", \"description\", \"set\"}";
+        Item item;
+        nlohmann::json set = nlohmann::json::object();
+        for (const auto& [k, v] : j.items()) {
+            std::string err;
+            if (k == "id")
+                err = eng::ReadValue(v, item.id, ctx);
+            else if (k == "name")
+                err = eng::ReadValue(v, item.name, ctx);
+            else if (k == "description")
+                err = eng::ReadValue(v, item.description, ctx);
+            else if (k == "set")
+                set = v;
+            else
+                err = "unknown key";
+            if (!err.empty()) return at + ": " + k + ": " + err;
+        }
+        if (item.id != int(i))
+            return at + ": id: entry " + std::to_string(i) + " gives id " + std::to_string(item.id) +
+                   " (entry n defines id n)";
+        if (item.name.empty()) return at + ": name: an item needs a name (its slot is found by it)";
+        auto def = std::make_shared<nlohmann::json>(*slot.def);
+        (*def)["name"] = item.name;
+        if (!(*def).contains("set") || !(*def)["set"].is_object()) (*def)["set"] = nlohmann::json::object();
+        (*def)["set"].update(set);
+        item.icon_UI = eng::Template{def, slot.file};
+        // Built once, detached, so a wrong override is reported now and not at the first pickup.
+        eng::SceneBuilder check(ctx.world, slot.file, ctx.builder.templateDepth() + 1);
+        auto obj = check.BuildObject(*def, nullptr);
+        check.ResolveDeferred(obj.get(), nullptr, true);
+        for (const auto& e : check.errors()) ctx.builder.AddError(at + " (" + item.name + "): " + e);
+        if (!check.errors().empty()) return at + ": the item's slot has faults (see above)";
+        out.push_back(std::move(item));
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string ReadValue(const nlohmann::json& j, std::vector<Item>& out, const eng::LoadContext& ctx) {
+    if (j.is_string()) return ReadCatalogue(j.get<std::string>(), out, ctx);
+    if (!j.is_array()) return "expected the item catalogue's file name or a list of items";
+    out.clear();
+    out.reserve(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+        out.emplace_back();
+        std::string err = ReadValue(j[i], out.back(), ctx);
+        if (!err.empty()) return "[" + std::to_string(i) + "]: " + err;
+    }
     return {};
 }
 
 void InventorySystem::DescribeFields(eng::Fields<InventorySystem>& f) {
-    f.Field("luBanMemPiece1", &InventorySystem::luBanMemPiece1);
-    f.Field("luBanMemPiece2", &InventorySystem::luBanMemPiece2);
-    f.Field("luBanMemPiece3", &InventorySystem::luBanMemPiece3);
-    f.Field("tool", &InventorySystem::tool);
+    f.Required("luBanMemPiece1", &InventorySystem::luBanMemPiece1);
+    f.Required("luBanMemPiece2", &InventorySystem::luBanMemPiece2);
+    f.Required("luBanMemPiece3", &InventorySystem::luBanMemPiece3);
+    f.Required("tool", &InventorySystem::tool);
     f.Field("allItems", &InventorySystem::allItems);
-    f.Field("bagSlot", &InventorySystem::bagSlot);
-    f.Field("descriptionText", &InventorySystem::descriptionText);
+    f.Required("bagSlot", &InventorySystem::bagSlot);
+    f.Required("descriptionText", &InventorySystem::descriptionText);
     f.Op("AddItem", &InventorySystem::AddItemOp);
     f.Op("UseItem", &InventorySystem::UseItem);
     f.Op("ShowDescription", &InventorySystem::ShowDescription);
@@ -124,8 +212,6 @@ int InventorySystem::ItemCount(int itemID) const {
 }
 
 eng::SceneObject* InventorySystem::FindSlot(const std::string& name) const {
-    eng::SceneObject* root = bagSlot.Get();
-    if (!root) return nullptr;
     const std::string wanted = name + "(Clone)";
     // A slot destroyed earlier in this frame is still in the tree until the frame
     // ends; it must not be taken for the slot of an entry added again since.
@@ -136,7 +222,7 @@ eng::SceneObject* InventorySystem::FindSlot(const std::string& name) const {
             if (eng::SceneObject* hit = walk(c.get())) return hit;
         return nullptr;
     };
-    return walk(root);
+    return walk(bagSlot.Get());
 }
 
 std::string InventorySystem::CountText(int count) {
@@ -154,10 +240,6 @@ eng::SceneObject* InventorySystem::MakeSlot(int id, std::string& error) {
     if (id < 0 || size_t(id) >= allItems.size()) {
         error = "物品 " + std::to_string(id) + " 没有定义 (allItems 只有 " + std::to_string(allItems.size()) +
                 " 项)";
-        return nullptr;
-    }
-    if (!bagSlot) {
-        error = "bagSlot 没有设置，无法放置物品格";
         return nullptr;
     }
     eng::SceneObject* slot = world().Instantiate(allItems[size_t(id)].icon_UI, bagSlot.Get());
@@ -219,7 +301,7 @@ void InventorySystem::ShowDescription(int itemID) {
         Log().Error("ShowDescription: 物品 " + std::to_string(itemID) + " 没有定义");
         return;
     }
-    if (eng::Text* t = descriptionText.Get()) t->SetText(allItems[size_t(itemID)].description);
+    descriptionText->SetText(allItems[size_t(itemID)].description);
 }
 
 void InventorySystem::LuBanCheck() {
@@ -230,8 +312,7 @@ void InventorySystem::LuBanCheck() {
         {"luBanToolGet", &tool},
     };
     for (const auto& [key, ref] : shown)
-        if (Prefs().GetInt(key, 0) == 1)
-            if (eng::SceneObject* o = ref->Get()) o->SetActive(true);
+        if (Prefs().GetInt(key, 0) == 1) (*ref)->SetActive(true);
 }
 
 void InventorySystem::DeleteAllItem() {

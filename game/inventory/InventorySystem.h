@@ -59,7 +59,7 @@ class InventorySystem : public eng::Behaviour {
     // The bag panel's label for the description of a clicked slot.
     eng::Ref<eng::Text> descriptionText;
 
-    // Fields: luBanMemPiece1..3, tool, allItems, bagSlot, descriptionText.
+    // Fields: allItems; required: luBanMemPiece1..3, tool, bagSlot, descriptionText.
     // Ops: AddItem(int), UseItem(int), ShowDescription(int), LuBanCheck,
     // DeleteAllItem, SaveInventory, LoadInventory.
     static void DescribeFields(eng::Fields<InventorySystem>& f);

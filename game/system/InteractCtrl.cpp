@@ -15,7 +15,7 @@ std::string ReadValue(const nlohmann::json& j, KeyCode& out, const eng::LoadCont
 }
 
 void InteractCtrl::DescribeFields(eng::Fields<InteractCtrl>& f) {
-    f.Field("interact", &InteractCtrl::interact, false);
+    f.Field("interact", &InteractCtrl::interact);
     f.Op("Interact", &InteractCtrl::Interact);
 }
 

@@ -6,14 +6,14 @@
 namespace game {
 
 void PanelAnim::DescribeFields(eng::Fields<PanelAnim>& f) {
-    f.Field("animDuration", &PanelAnim::animDuration, 0.5f);
+    f.Field("animDuration", &PanelAnim::animDuration);
     f.Field("animCurve", &PanelAnim::animCurve);
-    f.Field("xHide", &PanelAnim::xHide, 0.0f);
-    f.Field("yHide", &PanelAnim::yHide, 2200.0f);
-    f.Field("inWithSfx", &PanelAnim::inWithSfx, false);
-    f.Field("animInStart", &PanelAnim::animInStart, false);
-    f.Field("startDelayTime", &PanelAnim::startDelayTime, 0.0f);
-    f.Field("autoOut", &PanelAnim::autoOut, false);
+    f.Field("xHide", &PanelAnim::xHide);
+    f.Field("yHide", &PanelAnim::yHide);
+    f.Field("inWithSfx", &PanelAnim::inWithSfx);
+    f.Field("animInStart", &PanelAnim::animInStart);
+    f.Field("startDelayTime", &PanelAnim::startDelayTime);
+    f.Field("autoOut", &PanelAnim::autoOut);
     f.Op("PlayInAnim", &PanelAnim::PlayInAnim);
     f.Op("PlayOutAnim", &PanelAnim::PlayOutAnim);
 }

@@ -14,19 +14,19 @@
 namespace game {
 
 void PrologueStart::DescribeFields(eng::Fields<PrologueStart>& f) {
-    f.Field("typeSpeed", &PrologueStart::typeSpeed, kDefaultTypeSpeed);
-    f.Field("prologueText", &PrologueStart::prologueText);
-    f.Field("nextPlot", &PrologueStart::nextPlot);
-    f.Field("nextTip", &PrologueStart::nextTip);
-    f.Field("prologuePanel", &PrologueStart::prologuePanel);
-    f.Field("startCGImage", &PrologueStart::startCGImage);
-    f.Field("plot1Image", &PrologueStart::plot1Image);
-    f.Field("plot3Image", &PrologueStart::plot3Image);
-    f.Field("plot4Image", &PrologueStart::plot4Image);
-    f.Field("plot5Image", &PrologueStart::plot5Image);
-    f.Field("plot7Image", &PrologueStart::plot7Image);
-    f.Field("plot8Image", &PrologueStart::plot8Image);
-    f.Field("plot9Image", &PrologueStart::plot9Image);
+    f.Field("typeSpeed", &PrologueStart::typeSpeed);
+    f.Required("prologueText", &PrologueStart::prologueText);
+    f.Required("nextPlot", &PrologueStart::nextPlot);
+    f.Required("nextTip", &PrologueStart::nextTip);
+    f.Required("prologuePanel", &PrologueStart::prologuePanel);
+    f.Required("startCGImage", &PrologueStart::startCGImage);
+    f.Required("plot1Image", &PrologueStart::plot1Image);
+    f.Required("plot3Image", &PrologueStart::plot3Image);
+    f.Required("plot4Image", &PrologueStart::plot4Image);
+    f.Required("plot5Image", &PrologueStart::plot5Image);
+    f.Required("plot7Image", &PrologueStart::plot7Image);
+    f.Required("plot8Image", &PrologueStart::plot8Image);
+    f.Required("plot9Image", &PrologueStart::plot9Image);
     f.Op("SkipContent", &PrologueStart::SkipContent);
     f.Op("OnNextPlotButtonClick", &PrologueStart::OnNextPlotButtonClick);
     f.Op("PanelFadeIn", &PrologueStart::PanelFadeInAt);
@@ -34,19 +34,6 @@ void PrologueStart::DescribeFields(eng::Fields<PrologueStart>& f) {
 }
 
 void PrologueStart::OnCreate() {
-    struct Named {
-        const char* name;
-        bool set;
-    } refs[] = {
-        {"prologueText", prologueText.Get() != nullptr}, {"nextPlot", nextPlot.Get() != nullptr},
-        {"nextTip", nextTip.Get() != nullptr},           {"prologuePanel", prologuePanel.Get() != nullptr},
-        {"startCGImage", startCGImage.Get() != nullptr}, {"plot1Image", plot1Image.Get() != nullptr},
-        {"plot3Image", plot3Image.Get() != nullptr},     {"plot4Image", plot4Image.Get() != nullptr},
-        {"plot5Image", plot5Image.Get() != nullptr},     {"plot7Image", plot7Image.Get() != nullptr},
-        {"plot8Image", plot8Image.Get() != nullptr},     {"plot9Image", plot9Image.Get() != nullptr}};
-    for (const Named& r : refs)
-        if (!r.set)
-            Log().Warning(std::string("PrologueStart on ") + object().Path() + ": " + r.name + " is not set");
     // A speed of zero or less would never type a unit; the prologue must still be readable.
     if (!(typeSpeed > 0)) {
         Log().Warning("PrologueStart: typeSpeed " + std::to_string(typeSpeed) + " is not positive; using 10");
@@ -64,19 +51,18 @@ void PrologueStart::SetPlot(const PlotMsg* plot) {
     curPlotUnits_ = eng::utf8::ToUtf16(curPlotText);
     currentCharIndex = 0;
     isSkipped = false;
-    if (auto* label = prologueText.Get()) label->SetText({});
-    if (auto* tip = nextTip.Get()) tip->SetActive(false);
-    if (auto* next = nextPlot.Get()) next->interactable = false;
+    prologueText->SetText({});
+    nextTip->SetActive(false);
+    nextPlot->interactable = false;
 }
 
 void PrologueStart::ShowComplete() {
-    if (auto* tip = nextTip.Get()) tip->SetActive(true);
-    if (auto* next = nextPlot.Get()) next->interactable = true;
+    nextTip->SetActive(true);
+    nextPlot->interactable = true;
 }
 
 void PrologueStart::OnTick() {
-    const eng::SceneObject* panel = prologuePanel.Get();
-    if (!panel || !panel->activeInHierarchy()) return;
+    if (!prologuePanel->activeInHierarchy()) return;
     if (isSkipped || currentCharIndex >= plotLength()) {
         ShowComplete();
         return;
@@ -86,15 +72,14 @@ void PrologueStart::OnTick() {
     timer += Time().deltaTime();
     if (timer >= 1.0f / typeSpeed) {
         ++currentCharIndex;
-        if (auto* label = prologueText.Get())
-            label->SetText(eng::utf8::Utf16Prefix(curPlotUnits_, currentCharIndex));
+        prologueText->SetText(eng::utf8::Utf16Prefix(curPlotUnits_, currentCharIndex));
         timer = 0;
     }
 }
 
 void PrologueStart::SkipContent() {
     isSkipped = true;
-    if (auto* label = prologueText.Get()) label->SetText(curPlotText);
+    prologueText->SetText(curPlotText);
     currentCharIndex = plotLength();
     ShowComplete();
 }
@@ -122,8 +107,8 @@ void PrologueStart::OnNextPlotButtonClick() {
         }
         return;
     }
-    if (auto* panel = prologuePanel.Get()) closing_ = StartRoutine(FadeOut(panel));
-    if (auto* start = startCGImage.Get()) start->SetActive(true);
+    closing_ = StartRoutine(FadeOut(prologuePanel));
+    startCGImage->SetActive(true);
 }
 
 void PrologueStart::SetGroupAlpha(eng::SceneObject& panel, float alpha) {

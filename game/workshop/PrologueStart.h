@@ -26,6 +26,7 @@ class PrologueStart : public eng::Behaviour {
 
     // Units typed per second.
     float typeSpeed = kDefaultTypeSpeed;
+    // Every reference below is required: a scene without one does not load.
     eng::Ref<eng::Text> prologueText;
     eng::Ref<eng::Button> nextPlot;
     eng::Ref<eng::SceneObject> nextTip;

@@ -27,8 +27,8 @@ void WorkshopInteract::DescribeFields(eng::Fields<WorkshopInteract>& f) {
     f.Field("promptText", &WorkshopInteract::promptText);
     f.Field("interactBtn", &WorkshopInteract::interactBtn);
     f.Field("panelUI", &WorkshopInteract::panelUI);
-    f.Field("interactDistance", &WorkshopInteract::interactDistance, 2.0f);
-    f.Field("interactionKey", &WorkshopInteract::interactionKey, KeyCode{eng::Key::E});
+    f.Field("interactDistance", &WorkshopInteract::interactDistance);
+    f.Field("interactionKey", &WorkshopInteract::interactionKey);
     f.Field("player", &WorkshopInteract::player);
     f.Op("CancelDownState", &WorkshopInteract::CancelDownState);
 }

@@ -34,7 +34,7 @@ inline void Record(const std::string& e) {
 class Probe : public eng::Behaviour {
   public:
     std::string label;
-    static void DescribeFields(eng::Fields<Probe>& f) { f.Field("label", &Probe::label, std::string()); }
+    static void DescribeFields(eng::Fields<Probe>& f) { f.Field("label", &Probe::label); }
 
     std::string Id() const { return label.empty() ? object().name : object().name + "." + label; }
     void Rec(const char* what) const { Record(Id() + ":" + what); }

@@ -63,7 +63,7 @@ class Spawner : public Probe {
     eng::Ref<eng::SceneObject> made;
     static void DescribeFields(eng::Fields<Spawner>& f) {
         f.Field("prefab", &Spawner::prefab);
-        f.Field("atFrame", &Spawner::atFrame, 1);
+        f.Field("atFrame", &Spawner::atFrame);
     }
     void OnTick() override {
         Probe::OnTick();

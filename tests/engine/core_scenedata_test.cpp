@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
+
 namespace {
 
 using coretest::CoreTest;
@@ -18,7 +20,7 @@ using Strings = std::vector<std::string>;
 // One field of every kind the fault table needs.
 class Kinds : public eng::Behaviour {
   public:
-    float speed = 0;
+    float speed = 1;
     eng::Ref<eng::SceneObject> target;
     eng::Picture icon;
     eng::AudioClip sound;
@@ -26,7 +28,7 @@ class Kinds : public eng::Behaviour {
     eng::Ref<Probe> probe;
     int pinged = 0;
     static void DescribeFields(eng::Fields<Kinds>& f) {
-        f.Field("speed", &Kinds::speed, 1.0f);
+        f.Field("speed", &Kinds::speed);
         f.Field("target", &Kinds::target);
         f.Field("icon", &Kinds::icon);
         f.Field("sound", &Kinds::sound);
@@ -35,6 +37,13 @@ class Kinds : public eng::Behaviour {
         f.Op("Ping", &Kinds::Ping);
     }
     void Ping(int n) { pinged += n; }
+};
+
+// Holds a template, read and checked when the scene loads.
+class GunForDepth : public eng::Behaviour {
+  public:
+    eng::Template bullet;
+    static void DescribeFields(eng::Fields<GunForDepth>& f) { f.Field("bullet", &GunForDepth::bullet); }
 };
 
 // Notes "scene loaded" notifications.
@@ -53,7 +62,7 @@ class Switcher : public Probe {
     int atFrame = 2;
     static void DescribeFields(eng::Fields<Switcher>& f) {
         f.Field("to", &Switcher::to);
-        f.Field("atFrame", &Switcher::atFrame, 2);
+        f.Field("atFrame", &Switcher::atFrame);
     }
     void OnTick() override {
         Probe::OnTick();
@@ -250,6 +259,194 @@ TEST_F(SceneDataTest, ASyntaxErrorSaysWhereItIs) {
     EXPECT_FALSE(world->LoadScene("Broken"));
     EXPECT_TRUE(world->log.Contains("scenes/Broken.json: bad JSON syntax at line 3, column")) << LogText();
     EXPECT_EQ(world->sceneName(), "Before");
+}
+
+// Hostile nesting in any file the loader reads is refused while parsing, before
+// the JSON library's recursive copies could run out of stack.
+TEST_F(SceneDataTest, DeepNestingInAnyFileIsRefusedWithItsPlace) {
+    auto nestedChildren = [](int levels) {
+        std::string s = R"({"name": "L0"})";
+        for (int i = 1; i < levels; ++i) s = R"({"name": "L", "children": [)" + s + "]}";
+        return s;
+    };
+    const std::string arrays = std::string(20000, '[') + std::string(20000, ']');
+    std::filesystem::create_directories(root() / "assets" / "templates");
+    auto writeTemplate = [&](const std::string& text) {
+        std::ofstream(root() / "assets" / "templates" / "deep.json", std::ios::binary) << text;
+    };
+    struct Case {
+        const char* name;
+        std::string scene;
+        std::string templ;  // templates/deep.json, when the scene refers to it
+        const char* where;  // the file the message names
+    };
+    const Case cases[] = {
+        {"5000 nested children", R"({"objects": [)" + nestedChildren(5000) + "]}", "", "scenes/Deep.json"},
+        {"20000 nested arrays in a field",
+         R"({"objects": [{"name": "A", "behaviours": [{"type": "Kinds", "speed": )" + arrays + "}]}]}", "",
+         "scenes/Deep.json"},
+        {"an included file", R"({"objects": [{"include": "templates/deep.json"}]})", nestedChildren(5000),
+         "templates/deep.json"},
+        {"a template field",
+         R"({"objects": [{"name": "A", "behaviours": [{"type": "Gun", "bullet": "templates/deep.json"}]}]})",
+         R"({"name": "B", "speed": )" + arrays + "}", "templates/deep.json"},
+    };
+    world->registry.Register<GunForDepth>("Gun");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadBefore();
+        writeTemplate(c.templ);
+        WriteScene("Deep", c.scene);
+        EXPECT_FALSE(world->LoadScene("Deep"));
+        EXPECT_TRUE(
+            LogHasLineWith({std::string(c.where) + ": nested deeper than 512 levels at line 1, column"}))
+            << LogText();
+        auto load = world->LoadSceneAsync("Deep");
+        Frames(4);
+        EXPECT_TRUE(load->failed());
+        EXPECT_EQ(world->sceneName(), "Before");
+    }
+}
+
+// An include (or a template's own data) overrides fields deep inside what it
+// places, by object path and behaviour; faults name the file that asked and the
+// file that holds the object.
+class SceneSetTest : public SceneDataTest {
+  protected:
+    void SetUp() override {
+        SceneDataTest::SetUp();
+        std::filesystem::create_directories(root() / "assets" / "templates");
+        std::ofstream(root() / "assets" / "templates" / "slot.json", std::ios::binary) << R"({
+            "name": "Slot", "behaviours": [{"type": "Kinds", "speed": 2}],
+            "children": [{"name": "Icon", "behaviours": [{"type": "Kinds", "speed": 3}, {"type": "Probe"}],
+                          "children": [{"name": "Deep", "behaviours": [{"type": "Kinds"}]}]},
+                         {"name": "Twins", "behaviours": [{"type": "Probe"}, {"type": "Probe"}]}]})";
+    }
+    // Loads a scene holding the slot with `set`; the errors, empty when it loaded.
+    std::string LoadWithSet(const std::string& set) {
+        world->log.Clear();
+        WriteScene("S", R"({"objects": [{"name": "Canvas", "children": [
+            {"include": "templates/slot.json", "name": "Apple", "set": )" +
+                            set + "}]}]}");
+        if (world->LoadScene("S")) return {};
+        return LogText();
+    }
+    float Speed(const std::string& path) const {
+        eng::SceneObject* o = world->Find(path);
+        return o && o->Get<Kinds>() ? o->Get<Kinds>()->speed : -1;
+    }
+};
+
+TEST_F(SceneSetTest, OverridesReachAnyDepthAndWinOverTheIncludedValues) {
+    ASSERT_EQ(LoadWithSet(R"({"Kinds.speed": 5, "Icon/Kinds.speed": 6, "Icon/Deep/Kinds.speed": 7,
+                               "Icon/Deep/Kinds.target": "/Canvas/Apple/Icon", "Icon/Probe.label": "apple"})"),
+              "");
+    EXPECT_EQ(Speed("/Canvas/Apple"), 5);
+    EXPECT_EQ(Speed("/Canvas/Apple/Icon"), 6);
+    EXPECT_EQ(Speed("/Canvas/Apple/Icon/Deep"), 7);
+    EXPECT_EQ(world->Find("/Canvas/Apple/Icon/Deep")->Get<Kinds>()->target.Get(),
+              world->Find("/Canvas/Apple/Icon"));
+    EXPECT_EQ(world->Find("/Canvas/Apple/Icon")->Get<Probe>()->label, "apple");
+
+    // A copy of the placed object is built from its definition, overrides and all.
+    eng::SceneObject* copy = world->Instantiate(*world->Find("/Canvas/Apple"), world->Find("/Canvas"));
+    ASSERT_NE(copy, nullptr) << LogText();
+    EXPECT_EQ(copy->Get<Kinds>()->speed, 5);
+    EXPECT_EQ(copy->Find("Icon/Deep")->Get<Kinds>()->speed, 7);
+}
+
+TEST_F(SceneSetTest, BehavioursAndChildrenGivenWithAnIncludeComeAfterTheFilesOwn) {
+    WriteScene("S", R"({"objects": [{"include": "templates/slot.json",
+        "behaviours": [{"type": "Probe", "label": "added"}], "children": [{"name": "Extra"}]}]})");
+    ASSERT_TRUE(world->LoadScene("S")) << LogText();
+    eng::SceneObject* slot = world->Find("/Slot");
+    ASSERT_EQ(slot->behaviours().size(), 2u);
+    EXPECT_EQ(slot->behaviours()[0]->typeName(), "Kinds");
+    EXPECT_EQ(slot->Get<Probe>()->label, "added");
+    ASSERT_EQ(slot->ChildCount(), 3u);
+    EXPECT_EQ(slot->Child(0)->name, "Icon");
+    EXPECT_EQ(slot->Child(2)->name, "Extra");
+}
+
+TEST_F(SceneSetTest, AFaultyOverrideNamesBothFiles) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"Nope/Kinds.speed": 1})",
+         "/Canvas/Apple: set \"Nope/Kinds.speed\" in templates/slot.json: no object \"Nope\" below "
+         "/Canvas/Apple"},
+        {R"({"Icon/Kinds.sped": 1})",
+         "/Canvas/Apple/Icon: set \"Icon/Kinds.sped\" in templates/slot.json: Kinds has no field \"sped\""},
+        {R"({"Icon/Deep/Probe.label": "x"})",
+         "/Canvas/Apple/Icon/Deep: set \"Icon/Deep/Probe.label\" in templates/slot.json: the object has no "
+         "Probe"},
+        {R"({"Twins/Probe.label": "x"})",
+         "/Canvas/Apple/Twins: set \"Twins/Probe.label\" in templates/slot.json: the object has 2 Probe "
+         "behaviours"},
+        {R"({"Icon/Kinds.speed": "fast"})",
+         "/Canvas/Apple/Icon: set \"Icon/Kinds.speed\" in templates/slot.json: expected a number"},
+        {R"({"Icon/Kinds.target": "/Nobody"})",
+         "/Canvas/Apple/Icon: set \"Icon/Kinds.target\" in templates/slot.json: no object at /Nobody"},
+        {R"({"Icon/speed": 1})",
+         "/Canvas/Apple: set \"Icon/speed\" in templates/slot.json: expected "
+         "\"object/path/Behaviour.field\""},
+        {R"([1])", "/Canvas/Apple: set in templates/slot.json: expected {"},
+    };
+    for (const auto& [set, want] : cases) {
+        SCOPED_TRACE(set);
+        std::string errors = LoadWithSet(set);
+        EXPECT_NE(errors.find(std::string("scenes/S.json: ") + want), std::string::npos) << errors;
+    }
+}
+// A reference the data must give: left out, or given as null, the scene does not load.
+class Needy : public eng::Behaviour {
+  public:
+    eng::Ref<eng::SceneObject> target;
+    static void DescribeFields(eng::Fields<Needy>& f) { f.Required("target", &Needy::target); }
+};
+
+TEST_F(SceneSetTest, ARequiredFieldLeftOutIsALoadErrorWithFileObjectAndField) {
+    world->registry.Register<Needy>("Needy");
+    std::ofstream(root() / "assets" / "templates" / "needy.json", std::ios::binary)
+        << R"({"name": "N", "children": [{"name": "Inner", "behaviours": [{"type": "Needy"}]}]})";
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"name": "A", "behaviours": [{"type": "Needy", "target": "."}]})", ""},
+        {R"({"name": "A", "behaviours": [{"type": "Needy"}]})",
+         "scenes/R.json: /A: Needy.target: required, but not set"},
+        {R"({"name": "A", "behaviours": [{"type": "Needy", "target": null}]})",
+         "scenes/R.json: /A: Needy.target: required, but not set"},
+        {R"({"include": "templates/needy.json", "set": {"Inner/Needy.target": "~"}})", ""},
+        {R"({"include": "templates/needy.json"})",
+         "templates/needy.json: /N/Inner: Needy.target: required, but not set"},
+    };
+    for (const auto& [object, want] : cases) {
+        SCOPED_TRACE(object);
+        world->log.Clear();
+        WriteScene("R", std::string(R"({"objects": [)") + object + "]}");
+        bool loaded = world->LoadScene("R");
+        EXPECT_EQ(loaded, *want == 0) << LogText();
+        if (*want) {
+            EXPECT_TRUE(world->log.Contains(want)) << LogText();
+        }
+    }
+}
+
+TEST(JsonDepth, CountsBracketsOutsideStringsOnly) {
+    struct Case {
+        std::string text;
+        int maxDepth;
+        const char* error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"[[1]]", 2, ""},
+        {"[[[1]]]", 2, "nested deeper than 2 levels at line 1, column 3"},
+        {"{\"a\":\n {\"b\": [1]}}", 2, "nested deeper than 2 levels at line 2, column 8"},
+        {R"(["[[[[", "\"[[[["])", 1, ""},
+        {R"(["\\", [[1]]])", 2, "nested deeper than 2 levels at line 1, column 9"},
+        {"]]]][[", 2, ""},  // unbalanced text is the parser's to refuse
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(eng::JsonDepthError(c.text, c.maxDepth), c.error);
+    }
 }
 
 TEST_F(SceneDataTest, ANewerBackgroundLoadReplacesAnUnfinishedOne) {

@@ -48,7 +48,7 @@ class Revealer : public eng::Behaviour {
     float delay = 3;
     static void DescribeFields(eng::Fields<Revealer>& f) {
         f.Field("reveal", &Revealer::reveal);
-        f.Field("delay", &Revealer::delay, 3.0f);
+        f.Field("delay", &Revealer::delay);
     }
     void OnStart() override { StartRoutine(Reveal()); }
     eng::Routine Reveal() {

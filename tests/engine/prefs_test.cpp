@@ -293,6 +293,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"InvalidUtf8Key", std::string("{\"int\": {\"a\xff\": 1}, \"float\": {}}")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PrefsTest, DeepNestingIsRefusedBeforeItIsParsed) {
+    const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+    Spit(File(), R"({"int": {}, "float": {"b": )" + deep + "}}");
+    PrefsStore s(dir, log);
+    EXPECT_TRUE(log.Contains("nested deeper than 512 levels at line 1, column"));
+    EXPECT_TRUE(fs::exists(Corrupt()));
+    EXPECT_EQ(s.GetFloat("b", 0.5f), 0.5f);
+}
+
 TEST_F(PrefsTest, AFolderInPlaceOfTheFileIsMovedAside) {
     fs::create_directory(File());
     Spit(File() / "inner", "x");

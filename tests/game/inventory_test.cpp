@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "engine/store/AtomicFile.h"
 #include "engine/store/PrefsStore.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/inventory/InventorySystem.h"
 #include "game/inventory/ItemID.h"
@@ -501,42 +503,146 @@ TEST_F(InventoryTest, ASecondInventoryInTheSceneStaysUnregisteredAndDoesNotSaveA
 }
 
 // Item definitions are checked when the scene loads: a slot must be findable by
-// its name and have a button and a count label.
-TEST(InventoryData, ItemDefinitionsWithBadTemplatesAreReportedAtLoad) {
-    eng::World world(gametest::GameWorldOptions(fs::path(::testing::TempDir()) /
-                                                ("inventory_data_" + std::to_string(::getpid()))));
-    gametest::BuildGameWorld(world);
+// its name and have a button and a count label, and every override of the
+// catalogue's slot template must name a real object, behaviour and field.
+class InventoryData : public ::testing::Test {
+  protected:
+    InventoryData()
+        : scratch(fs::path(::testing::TempDir()) / ("inventory_data_" + std::to_string(::getpid()))) {
+        fs::create_directories(scratch / "data");
+        fs::create_directories(scratch / "templates");
+        world = gametest::MakeGameWorld(scratch / "save", {scratch});
+    }
+    ~InventoryData() override {
+        world.reset();
+        fs::remove_all(scratch);
+    }
+    void Write(const std::string& file, const std::string& text) {
+        std::ofstream(scratch / file, std::ios::binary) << text;
+    }
+    // Builds a scene whose inventory reads `allItems`; the errors, one a line.
+    std::string Build(const nlohmann::json& allItems) {
+        // The references the inventory requires all name one stand-in object.
+        nlohmann::json scene = nlohmann::json::parse(R"({"objects": [
+            {"name": "Inventory", "behaviours": [{"type": "InventorySystem", "bagSlot": "/Bag",
+                "descriptionText": "/Bag", "luBanMemPiece1": "/Bag", "luBanMemPiece2": "/Bag",
+                "luBanMemPiece3": "/Bag", "tool": "/Bag"}]},
+            {"name": "Bag", "behaviours": [{"type": "Text"}]}]})");
+        scene["objects"][0]["behaviours"][0]["allItems"] = allItems;
+        std::vector<std::string> errors;
+        world->BuildScene("BadItems", scene, out, errors);
+        std::string all;
+        for (const auto& e : errors) all += e + "\n";
+        return all;
+    }
+
+    fs::path scratch;
+    std::unique_ptr<eng::World> world;
+    std::vector<std::unique_ptr<eng::SceneObject>> out;
+};
+
+TEST_F(InventoryData, TheCatalogueGivesEveryItemTheOneSlotTemplateWithItsOwnIcon) {
+    ASSERT_EQ(Build("data/items.json"), "");
+    const auto& items = out.at(0)->Get<InventorySystem>()->allItems;
+    ASSERT_EQ(items.size(), 12u);
+    EXPECT_EQ(items[kPaper].name, "宣纸");
+    EXPECT_EQ(items[kPaper].icon_UI.file, "templates/bag/Slot.json");
+    auto* slot = world->Instantiate(items[kPaper].icon_UI);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->name, "宣纸(Clone)");
+    EXPECT_EQ(slot->Find("Icon")->Get<eng::Image>()->picture.file, "art/items/xuanzhi.svg");
+    EXPECT_NE(slot->Get<eng::Button>(), nullptr);
+}
+
+TEST_F(InventoryData, AFaultyCatalogueIsReportedWithItsEntryAndTheSlotFile) {
+    Write("templates/no_button.json",
+          R"({"name": "S", "children": [{"name": "C", "behaviours": [{"type": "Text"}]}]})");
+    auto catalogue = [](const std::string& slot, const std::string& item) {
+        return R"({"slot": ")" + slot + R"(", "items": [)" + item + "]}";
+    };
+    const std::string good =
+        R"({"id": 0, "name": "苹果", "description": "d", "set": {"Icon/Image.picture": "art/items/apple.svg"}})";
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {catalogue("templates/bag/Slot.json", good), ""},
+        {catalogue("templates/bag/Slot.json",
+                   R"({"id": 0, "name": "苹果", "set": {"Icn/Image.picture": "art/items/apple.svg"}})"),
+         "data/c.json: items[0] (苹果): templates/bag/Slot.json: /苹果: set \"Icn/Image.picture\": no object "
+         "\"Icn\""},
+        {catalogue("templates/bag/Slot.json",
+                   R"({"id": 0, "name": "苹果", "set": {"Icon/Image.picture": "art/items/none.svg"}})"),
+         "data/c.json: items[0] (苹果): templates/bag/Slot.json: /苹果/Icon: set \"Icon/Image.picture\": "
+         "picture not found"},
+        {catalogue("templates/bag/Slot.json", R"({"id": 3, "name": "苹果"})"),
+         "items[0]: id: entry 0 gives id 3"},
+        {catalogue("templates/bag/Slot.json", R"({"id": 0})"), "items[0]: name: an item needs a name"},
+        {catalogue("templates/bag/Slot.json", R"({"id": 0, "name": "苹果", "icon": "x"})"),
+         "items[0]: icon: unknown key"},
+        {catalogue("templates/none.json", good), "template file not found: templates/none.json"},
+        {catalogue("templates/no_button.json", good),
+         "data/c.json: slot: the template templates/no_button.json has no Button"},
+        {R"({"slot": "templates/bag/Slot.json", "items": [], "extra": 1})",
+         "data/c.json: unknown key \"extra\""},
+        {"[", "data/c.json: bad JSON syntax"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Write("data/c.json", c.text);
+        std::string errors = Build("data/c.json");
+        if (*c.error == 0) {
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+        }
+    }
+    EXPECT_NE(Build("data/nothing.json").find("item catalogue not found: data/nothing.json"),
+              std::string::npos);
+}
+
+TEST_F(InventoryData, AnInventoryWithoutItsBagPanelPartsDoesNotLoad) {
+    nlohmann::json scene = nlohmann::json::parse(
+        R"({"objects": [{"name": "Inventory", "behaviours": [{"type": "InventorySystem", "allItems": []}]}]})");
+    std::vector<std::string> errors;
+    EXPECT_FALSE(world->BuildScene("NoBag", scene, out, errors));
+    std::vector<std::string> want;
+    for (const char* f :
+         {"bagSlot", "descriptionText", "luBanMemPiece1", "luBanMemPiece2", "luBanMemPiece3", "tool"})
+        want.push_back(std::string("scenes/NoBag.json: /Inventory: InventorySystem.") + f +
+                       ": required, but not set");
+    std::sort(errors.begin(), errors.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(errors, want);
+}
+
+TEST_F(InventoryData, ItemsListedInTheSceneWithTheirOwnTemplatesAreCheckedToo) {
+    Write("templates/xuanzhi.json", R"({"name": "宣纸", "behaviours": [{"type": "Button"}],
+        "children": [{"name": "Count", "behaviours": [{"type": "Text"}]}]})");
     struct Case {
         nlohmann::json item;
         const char* error;  // empty: loads
     };
     const Case cases[] = {
-        {{{"id", 8}, {"name", "宣纸"}, {"icon_UI", "templates/items/xuanzhi.json"}, {"description", "纸"}},
-         ""},
-        {{{"id", 8}, {"name", "纸"}, {"icon_UI", "templates/items/xuanzhi.json"}},
-         "not \"纸\" like its item"},
+        {{{"id", 8}, {"name", "宣纸"}, {"icon_UI", "templates/xuanzhi.json"}, {"description", "纸"}}, ""},
+        {{{"id", 8}, {"name", "纸"}, {"icon_UI", "templates/xuanzhi.json"}}, "not \"纸\" like its item"},
         {{{"id", 8}, {"name", "宣纸"}}, "needs an icon template"},
-        {{{"id", 8}, {"icon_UI", "templates/items/xuanzhi.json"}}, "needs a name"},
-        {{{"id", 8}, {"name", "宣纸"}, {"icon_UI", "templates/items/none.json"}}, "template file not found"},
-        {{{"id", 8}, {"name", "宣纸"}, {"icon", "templates/items/xuanzhi.json"}}, "icon: unknown key"},
+        {{{"id", 8}, {"icon_UI", "templates/xuanzhi.json"}}, "needs a name"},
+        {{{"id", 8}, {"name", "宣纸"}, {"icon_UI", "templates/none.json"}}, "template file not found"},
+        {{{"id", 8}, {"name", "宣纸"}, {"icon", "templates/xuanzhi.json"}}, "icon: unknown key"},
         {"宣纸", "expected an item"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item.dump());
-        nlohmann::json scene = nlohmann::json::parse(
-            R"({"objects": [{"name": "Inventory", "behaviours": [{"type": "InventorySystem", "allItems": []}]}]})");
-        scene["objects"][0]["behaviours"][0]["allItems"].push_back(c.item);
-        std::vector<std::unique_ptr<eng::SceneObject>> out;
-        std::vector<std::string> errors;
-        world.BuildScene("BadItems", scene, out, errors);
-        std::string all;
-        for (const auto& e : errors) all += e + "\n";
+        std::string errors = Build(nlohmann::json::array({c.item}));
         if (*c.error == 0) {
-            EXPECT_TRUE(errors.empty()) << all;
+            EXPECT_EQ(errors, "");
         } else {
-            EXPECT_NE(all.find(c.error), std::string::npos) << all;
+            EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
         }
     }
+    EXPECT_NE(Build(5).find("expected the item catalogue's file name or a list of items"), std::string::npos);
 }
 
 }  // namespace

@@ -8,13 +8,19 @@
 #include "tests/common/ProcessTempDir.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Utf8.h"
+#include "engine/scene/EngineBehaviours.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
+#include "game/register.h"
 #include "game/workshop/Plots.h"
 #include "game/workshop/PrologueStart.h"
 
@@ -307,16 +313,45 @@ TEST_F(PrologueTest, FadeInShowsAPanelAndBringsItsAlphaUpOverOneSecond) {
     EXPECT_TRUE(other->activeSelf());  // fading in never hides
 }
 
-TEST_F(PrologueTest, UnsetReferencesAndANonPositiveSpeedAreReportedAndPlayGoesOn) {
-    prologue->plot5Image = nullptr;
+TEST_F(PrologueTest, ANonPositiveSpeedIsReportedAndTypingGoesOnAtTheDefault) {
     prologue->typeSpeed = 0;
     Show();
-    EXPECT_TRUE(world.log.Contains("plot5Image is not set"));
     EXPECT_TRUE(world.log.Contains("typeSpeed"));
     Frames(6);
-    EXPECT_EQ(Shown(), 1);                      // typed at the default speed
-    for (int i = 0; i < 7; ++i) SkipAndNext();  // through plot7, whose picture is missing
-    EXPECT_EQ(prologue->curPlot, &Plots::Get().plot8);
+    EXPECT_EQ(Shown(), 1);
+}
+
+// The panel's references are required of the scene data: a panel that lacks one
+// does not load, so the prologue never runs with a picture or a label missing.
+TEST(PrologueData, APanelWithoutOneOfItsReferencesDoesNotLoad) {
+    eng::WorldOptions o;
+    o.dataDir = jxtest::ProcessTempDir("prologue_data");
+    o.headless = true;
+    o.assetDirs = {JX_GEN_ASSET_DIR, JX_ASSET_DIR};
+    eng::World world(o);
+    world.log.SetEcho(false);
+    eng::RegisterEngineBehaviours(world.registry);
+    RegisterBehaviours(world.registry);
+    auto scene = [](const nlohmann::json& set) {
+        nlohmann::json panel = {{"include", "templates/workshop/ProloguePanel.json"}};
+        if (!set.is_null()) panel["set"] = set;
+        return nlohmann::json{{"objects",
+                               {{{"name", "Canvas"},
+                                 {"children", {panel, {{"include", "templates/workshop/StartCG.json"}}}}}}}};
+    };
+    std::vector<std::unique_ptr<eng::SceneObject>> out;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(world.BuildScene("P", scene(nullptr), out, errors)) << (errors.empty() ? "" : errors[0]);
+    for (const char* field : {"plot5Image", "prologueText", "startCGImage"}) {
+        SCOPED_TRACE(field);
+        EXPECT_FALSE(
+            world.BuildScene("P", scene({{std::string("PrologueStart.") + field, nullptr}}), out, errors));
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(
+            errors[0],
+            std::string("templates/workshop/ProloguePanel.json: /Canvas/ProloguePanel: PrologueStart.") +
+                field + ": required, but not set");
+    }
 }
 
 }  // namespace
