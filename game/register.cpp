@@ -12,22 +12,30 @@
 #include "game/bamboo_forest/BambooForestInteract.h"
 #include "game/bamboo_forest/LubanMemoryPieces.h"
 #include "game/bamboo_forest/MemoryPieceGet.h"
+#include "game/bamboo_forest/MountainParallax.h"
+#include "game/bamboo_forest/NewBehaviourScript.h"
 #include "game/compliance/LocalVerifier.h"
 #include "game/compliance/SingleDemo.h"
 #include "game/compliance/VerifySession.h"
 #include "game/demo/DemoCounter.h"
 #include "game/demo/DemoMover.h"
 #include "game/dialogue/DialogueDemo.h"
+#include "game/field/CamFollow.h"
 #include "game/field/CustomInputManager.h"
+#include "game/field/ItemFloat.h"
 #include "game/field/MovementButton.h"
 #include "game/field/PlayerMove.h"
 #include "game/inventory/InventorySystem.h"
+#include "game/inventory/ItemPickUp.h"
 #include "game/inventory/ItemUse.h"
 #include "game/system/AudioManager.h"
+#include "game/system/ChouBeiSyatem.h"
 #include "game/system/DeleteDataDubug.h"
 #include "game/system/GuideManager.h"
 #include "game/system/InteractCtrl.h"
+#include "game/system/LoadManager.h"
 #include "game/system/PanelAnim.h"
+#include "game/system/PreviousLoadPanel.h"
 #include "game/workshop/MsgCtrl.h"
 #include "game/workshop/PrologueStart.h"
 #include "game/workshop/WorkshopGameManager.h"
@@ -58,6 +66,14 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<LubanMemoryPieces>("LubanMemoryPieces");
     r.Register<ZhangBoEventCtrl>("ZhangBoEventCtrl");
     r.Register<PrologueStart>("PrologueStart");
+    r.Register<LoadManager>("LoadManager");
+    r.Register<PreviousLoadPanel>("PreviousLoadPanel");
+    r.Register<ItemPickUp>("ItemPickUp");
+    r.Register<CamFollow>("CamFollow");
+    r.Register<MountainParallax>("MountainParallax");
+    r.Register<ItemFloat>("ItemFloat");
+    r.Register<NewBehaviourScript>("NewBehaviourScript");
+    r.Register<ChouBeiSyatem>("ChouBeiSyatem");
     r.Register<SingleDemo>("SingleDemo");
 }
 
