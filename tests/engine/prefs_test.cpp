@@ -268,7 +268,7 @@ TEST_P(PrefsCorruptTest, IsMovedAsideWithAWarningAndPlayStartsFromDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     Files, PrefsCorruptTest,
     ::testing::Values(CorruptCase{"Empty", ""},
-                      CorruptCase{"GarbageBytes", std::string("\x00\xff\xfe\x13garbage\x00", 13)},
+                      CorruptCase{"GarbageBytes", std::string("\x00\xff\xfe\x13garbage\x00\x00", 13)},
                       CorruptCase{"SavedAsUtf16", std::string("\xff\xfe{\0}\0", 6)},
                       CorruptCase{"BinaryInAString", std::string("{\"int\": {\"\x01\x80\xfe\": 1}}", 16)},
                       CorruptCase{"TruncatedJson", R"({"int": {"a": 1}, "float": {"b": 0.)"},
