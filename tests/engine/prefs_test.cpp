@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CorruptCase{"Empty", ""},
                       CorruptCase{"GarbageBytes", std::string("\x00\xff\xfe\x13garbage\x00\x00", 13)},
                       CorruptCase{"SavedAsUtf16", std::string("\xff\xfe{\0}\0", 6)},
-                      CorruptCase{"BinaryInAString", std::string("{\"int\": {\"\x01\x80\xfe\": 1}}", 16)},
+                      CorruptCase{"BinaryInAString", std::string("{\"int\": {\"\x01\x80\xfe\": 1}}")},
                       CorruptCase{"TruncatedJson", R"({"int": {"a": 1}, "float": {"b": 0.)"},
                       CorruptCase{"TrailingGarbage", R"({"int": {"a": 1}, "float": {}} x)"},
                       CorruptCase{"TopLevelArray", R"([{"int": {"a": 1}, "float": {}}])"},
