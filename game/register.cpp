@@ -39,6 +39,8 @@
 #include "game/system/GuideManager.h"
 #include "game/system/InteractCtrl.h"
 #include "game/system/LoadManager.h"
+#include "game/system/MenuCtrl.h"
+#include "game/system/PromptByInput.h"
 #include "game/system/PanelAnim.h"
 #include "game/system/PreviousLoadPanel.h"
 #include "game/workshop/MsgCtrl.h"
@@ -79,6 +81,8 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<ItemFloat>("ItemFloat");
     r.Register<NewBehaviourScript>("NewBehaviourScript");
     r.Register<ChouBeiSyatem>("ChouBeiSyatem");
+    r.Register<MenuCtrl>("MenuCtrl");
+    r.Register<PromptByInput>("PromptByInput");
     r.Register<SingleDemo>("SingleDemo");
 }
 

@@ -6,8 +6,8 @@ namespace game {
 
 void MountainParallax::DescribeFields(eng::Fields<MountainParallax>& f) {
     f.Field("playerTransform", &MountainParallax::playerTransform);
-    f.Field("parallaxFactor", &MountainParallax::parallaxFactor, 0.5f);
-    f.Field("parallaxFactorY", &MountainParallax::parallaxFactorY, 0.3f);
+    f.Field("parallaxFactor", &MountainParallax::parallaxFactor);
+    f.Field("parallaxFactorY", &MountainParallax::parallaxFactorY);
 }
 
 void MountainParallax::OnCreate() {

@@ -13,7 +13,7 @@ constexpr float kDefaultFollowSpeed = 20.0f;
 
 void CamFollow::DescribeFields(eng::Fields<CamFollow>& f) {
     f.Field("follow", &CamFollow::follow);
-    f.Field("followSpeed", &CamFollow::followSpeed, kDefaultFollowSpeed);
+    f.Field("followSpeed", &CamFollow::followSpeed);
 }
 
 void CamFollow::OnCreate() {

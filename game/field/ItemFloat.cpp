@@ -7,8 +7,8 @@
 namespace game {
 
 void ItemFloat::DescribeFields(eng::Fields<ItemFloat>& f) {
-    f.Field("floatSpeed", &ItemFloat::floatSpeed, 2.0f);
-    f.Field("floatHeight", &ItemFloat::floatHeight, 0.5f);
+    f.Field("floatSpeed", &ItemFloat::floatSpeed);
+    f.Field("floatHeight", &ItemFloat::floatHeight);
 }
 
 void ItemFloat::OnCreate() {

@@ -1,0 +1,172 @@
+#include "game/system/MenuCtrl.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/scene/World.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/system/PanelAnim.h"
+
+namespace game {
+
+eng::Slot<MenuCtrl> MenuCtrl::menuCtrl;
+
+void MenuCtrl::DescribeFields(eng::Fields<MenuCtrl>& f) {
+    f.Field("workshopSettingPanel", &MenuCtrl::workshopSettingPanel);
+    f.Field("workshopWorkPanel", &MenuCtrl::workshopWorkPanel);
+    f.Field("workshop_FishLightWorkPanel", &MenuCtrl::workshop_FishLightWorkPanel);
+    f.Field("workshop_GrandpaNotePanel", &MenuCtrl::workshop_GrandpaNotePanel);
+    f.Field("workshop_BagPanel", &MenuCtrl::workshop_BagPanel);
+    f.Field("workshop_GirlMsgPanel", &MenuCtrl::workshop_GirlMsgPanel);
+    f.Field("workshop_LuBanWorkPanel", &MenuCtrl::workshop_LuBanWorkPanel);
+    f.Field("workshop_MoreLightPanel", &MenuCtrl::workshop_MoreLightPanel);
+    f.Field("BambooForest_LubanMemoryPanel", &MenuCtrl::BambooForest_LubanMemoryPanel);
+    f.Field("backdrop", &MenuCtrl::backdrop);
+    f.Field("storyPanels", &MenuCtrl::storyPanels);
+    f.Field("lockedControls", &MenuCtrl::lockedControls);
+    f.Op("OpenWorkshopSettingPanel", &MenuCtrl::OpenWorkshopSettingPanel);
+    f.Op("CloseWorkshopSettingPanel", &MenuCtrl::CloseWorkshopSettingPanel);
+    f.Op("OpenWorkshopWorkPanel", &MenuCtrl::OpenWorkshopWorkPanel);
+    f.Op("CloseWorkshopWorkPanel", &MenuCtrl::CloseWorkshopWorkPanel);
+    f.Op("OpenWorkshop_GrandpaNotePanel", &MenuCtrl::OpenWorkshop_GrandpaNotePanel);
+    f.Op("CloseWorkshop_GrandpaNotePanel", &MenuCtrl::CloseWorkshop_GrandpaNotePanel);
+    f.Op("OpenWorkshop_BagPanel", &MenuCtrl::OpenWorkshop_BagPanel);
+    f.Op("CloseWorkshop_BagPanel", &MenuCtrl::CloseWorkshop_BagPanel);
+    f.Op("OpenWorkshop_GirlMsgPanel", &MenuCtrl::OpenWorkshop_GirlMsgPanel);
+    f.Op("CloseWorkshop_GirlMsgPanel", &MenuCtrl::CloseWorkshop_GirlMsgPanel);
+    f.Op("OpenWorkshop_LuBanWorkPanel", &MenuCtrl::OpenWorkshop_LuBanWorkPanel);
+    f.Op("OpenBambooForest_LubanMemoryPanel", &MenuCtrl::OpenBambooForest_LubanMemoryPanel);
+    f.Op("CloseBambooForest_LubanMemoryPanel", &MenuCtrl::CloseBambooForest_LubanMemoryPanel);
+}
+
+void MenuCtrl::OnCreate() {
+    if (!menuCtrl.Get()) menuCtrl.Set(this);
+}
+
+void MenuCtrl::OpenWorkshopSettingPanel() {
+    Open(workshopSettingPanel, "workshopSettingPanel");
+}
+void MenuCtrl::CloseWorkshopSettingPanel() {
+    Close(workshopSettingPanel, "workshopSettingPanel");
+}
+void MenuCtrl::OpenWorkshopWorkPanel() {
+    Open(workshopWorkPanel, "workshopWorkPanel");
+}
+void MenuCtrl::CloseWorkshopWorkPanel() {
+    Close(workshopWorkPanel, "workshopWorkPanel");
+}
+void MenuCtrl::OpenWorkshop_GrandpaNotePanel() {
+    Open(workshop_GrandpaNotePanel, "workshop_GrandpaNotePanel");
+}
+void MenuCtrl::CloseWorkshop_GrandpaNotePanel() {
+    Close(workshop_GrandpaNotePanel, "workshop_GrandpaNotePanel");
+}
+void MenuCtrl::OpenWorkshop_BagPanel() {
+    Open(workshop_BagPanel, "workshop_BagPanel");
+}
+void MenuCtrl::CloseWorkshop_BagPanel() {
+    Close(workshop_BagPanel, "workshop_BagPanel");
+}
+void MenuCtrl::OpenWorkshop_GirlMsgPanel() {
+    Open(workshop_GirlMsgPanel, "workshop_GirlMsgPanel");
+}
+void MenuCtrl::CloseWorkshop_GirlMsgPanel() {
+    Close(workshop_GirlMsgPanel, "workshop_GirlMsgPanel");
+}
+void MenuCtrl::OpenWorkshop_LuBanWorkPanel() {
+    Open(workshop_LuBanWorkPanel, "workshop_LuBanWorkPanel");
+}
+void MenuCtrl::OpenBambooForest_LubanMemoryPanel() {
+    Open(BambooForest_LubanMemoryPanel, "BambooForest_LubanMemoryPanel");
+}
+void MenuCtrl::CloseBambooForest_LubanMemoryPanel() {
+    Close(BambooForest_LubanMemoryPanel, "BambooForest_LubanMemoryPanel");
+}
+
+void MenuCtrl::Open(const eng::Ref<eng::SceneObject>& panel, const char* what) {
+    eng::SceneObject* p = panel.Get();
+    if (!p) {
+        Log().Warning(std::string("MenuCtrl: ") + object().Path() + ": " + what +
+                      " is not set; nothing opens");
+        return;
+    }
+    p->SetActive(true);  // creates the panel's PanelAnim the first time
+    PanelAnim* slide = p->Get<PanelAnim>();
+    panelAnim.Set(slide);
+    if (slide) slide->PlayInAnim();
+    current_ = eng::Ref<eng::SceneObject>(p);
+    CloseAllBut(p);
+}
+
+void MenuCtrl::Close(const eng::Ref<eng::SceneObject>& panel, const char* what) {
+    eng::SceneObject* p = panel.Get();
+    if (!p) {
+        Log().Warning(std::string("MenuCtrl: ") + object().Path() + ": " + what +
+                      " is not set; nothing closes");
+        return;
+    }
+    PanelAnim* slide = p->Get<PanelAnim>();
+    panelAnim.Set(slide);
+    if (slide) slide->PlayOutAnim();
+}
+
+std::vector<eng::SceneObject*> MenuCtrl::Panels() const {
+    std::vector<eng::SceneObject*> out;
+    for (const auto* r : {&workshopSettingPanel, &workshopWorkPanel, &workshop_FishLightWorkPanel,
+                          &workshop_GrandpaNotePanel, &workshop_BagPanel, &workshop_GirlMsgPanel,
+                          &workshop_LuBanWorkPanel, &workshop_MoreLightPanel, &BambooForest_LubanMemoryPanel})
+        if (eng::SceneObject* p = r->Get(); p && std::find(out.begin(), out.end(), p) == out.end())
+            out.push_back(p);
+    return out;
+}
+
+// A panel still sliding in drops the request (PanelAnim); the frame tick asks
+// again until it goes.
+void MenuCtrl::CloseAllBut(eng::SceneObject* keep) {
+    for (eng::SceneObject* p : Panels()) {
+        if (p == keep || !p->activeSelf()) continue;
+        if (PanelAnim* slide = p->Get<PanelAnim>()) {
+            if (!slide->isOutAnimating) slide->PlayOutAnim();
+        } else {
+            p->SetActive(false);
+        }
+    }
+}
+
+bool MenuCtrl::storyRunning() const {
+    return std::any_of(storyPanels.begin(), storyPanels.end(), [](const eng::Ref<eng::SceneObject>& r) {
+        const eng::SceneObject* p = r.Get();
+        return p && p->activeInHierarchy();
+    });
+}
+
+void MenuCtrl::OnTick() {
+    // A panel that other code showed (an interaction point, the crafts) since
+    // the last frame is the newest one and stays.
+    std::vector<eng::SceneObject*> shown;
+    for (eng::SceneObject* p : Panels()) {
+        if (!p->activeSelf()) continue;
+        shown.push_back(p);
+        bool wasShown = std::any_of(shownLastTick_.begin(), shownLastTick_.end(),
+                                    [p](const eng::Ref<eng::SceneObject>& r) { return r.Get() == p; });
+        if (!wasShown && p != current_.Get()) current_ = eng::Ref<eng::SceneObject>(p);
+    }
+    eng::SceneObject* keep = current_.Get();
+    if (keep && !keep->activeSelf()) keep = nullptr;
+    if (shown.size() > 1) {
+        if (!keep) keep = shown.back();
+        CloseAllBut(keep);
+    }
+    shownLastTick_.clear();
+    for (eng::SceneObject* p : shown) shownLastTick_.emplace_back(p);
+
+    if (eng::SceneObject* dim = backdrop.Get()) {
+        bool want = !shown.empty();
+        if (dim->activeSelf() != want) dim->SetActive(want);
+    }
+    const bool locked = storyRunning();
+    for (const auto& r : lockedControls)
+        if (eng::CanvasGroup* g = r.Get()) g->interactable = !locked;
+}
+
+}  // namespace game
