@@ -90,6 +90,10 @@ void MenuCtrl::Open(const eng::Ref<eng::SceneObject>& panel, const char* what) {
                       " is not set; nothing opens");
         return;
     }
+    // The prologue or a visit is running: the toolbar's buttons do nothing. Asked
+    // here, at the press, rather than through a group flag set each frame, so
+    // the first tap after the story panel goes is not lost.
+    if (storyRunning()) return;
     p->SetActive(true);  // creates the panel's PanelAnim the first time
     PanelAnim* slide = p->Get<PanelAnim>();
     panelAnim.Set(slide);

@@ -4,8 +4,8 @@
 // Besides the sliding it keeps the menu readable on a small screen: one menu
 // panel at a time (the newest shown wins, whoever showed it: a button, the bag
 // key or an interaction point), a dimmed backdrop under an open panel that
-// takes the taps meant for what lies below, and the toolbar and walk buttons
-// held still while a story panel (the prologue, a visit) runs.
+// takes the taps meant for what lies below, and no menu and no walk or jump
+// button while a story panel (the prologue, a visit) runs.
 //
 // One per scene with menu panels, reachable through `menuCtrl`; the scene's
 // buttons call the operations, and the player's bag key (PlayerMove) calls
@@ -48,7 +48,8 @@ class MenuCtrl : public eng::Behaviour {
     // Shown while any menu panel is showing: drawn under the panels, over the
     // rest of the scene, catching the taps meant for what it covers.
     eng::Ref<eng::SceneObject> backdrop;
-    // While any of these is showing, the groups below take no taps.
+    // While any of these is showing, the Open operations do nothing and the
+    // groups below (the walk and jump buttons) take no taps.
     std::vector<eng::Ref<eng::SceneObject>> storyPanels;
     std::vector<eng::Ref<eng::CanvasGroup>> lockedControls;
 
