@@ -255,7 +255,8 @@ void SceneBuilder::ApplySet(SceneObject& root, const json& set, const std::strin
         std::erase_if(deferred_, [&](const Deferred& d) {
             if (d.self.Get() != target) return false;
             const std::string& w = d.where;
-            bool plain = w.size() >= given.size() && w.compare(w.size() - given.size(), given.size(), given) == 0;
+            bool plain =
+                w.size() >= given.size() && w.compare(w.size() - given.size(), given.size(), given) == 0;
             bool overridden = w.find("." + name + "\"") != std::string::npos &&
                               w.find(type + "." + name + "\"") != std::string::npos;
             return plain || overridden;

@@ -127,7 +127,8 @@ void CollectSmallButtons(const eng::SceneObject& o, std::vector<std::string>& ou
     if (o.Get<eng::Button>()) {
         const eng::Rect r = o.CanvasRect();
         const float smaller = std::min(r.w, r.h);
-        if (smaller < 110.0f) out.push_back(o.Path() + ": " + std::to_string(int(r.w)) + " x " + std::to_string(int(r.h)));
+        if (smaller < 110.0f)
+            out.push_back(o.Path() + ": " + std::to_string(int(r.w)) + " x " + std::to_string(int(r.h)));
     }
     for (const auto& c : o.children()) CollectSmallButtons(*c, out);
 }
