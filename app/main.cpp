@@ -3,7 +3,9 @@
 // (app/GameWorld.h), opens the first scene and runs frames: in a window, or
 // headless on the fixed 1/60 s clock, either for a number of frames or driven
 // by a script.
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,11 +42,28 @@ void Usage() {
                  "                [--assets DIR]...  (default: the assets next to the executable)\n");
 }
 
+// The most frames `--frames` may ask for: a day at 60 frames a second. Enough
+// for any soak run, and a mistyped count is refused instead of running forever.
+constexpr unsigned long long kMaxFrames = 24ull * 60 * 60 * 60;
+
+// A whole number of decimal digits only (no sign, no spaces) up to `max`.
+bool ParseCount(const char* text, unsigned long long max, unsigned long long& out) {
+    std::string s = text;
+    if (s.empty() || s.size() > 20 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    out = std::strtoull(s.c_str(), nullptr, 10);
+    return errno != ERANGE && out <= max;
+}
+
 std::optional<Options> Parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        auto next = [&]() -> const char* {
+            if (i + 1 < argc) return argv[++i];
+            std::fprintf(stderr, "%s needs a value\n", a.c_str());
+            return nullptr;
+        };
         if (a == "--headless")
             o.headless = true;
         else if (a == "--data-dir") {
@@ -54,15 +73,24 @@ std::optional<Options> Parse(int argc, char** argv) {
         } else if (a == "--seed") {
             const char* v = next();
             if (!v) return std::nullopt;
-            char* end = nullptr;
-            o.seed = std::strtoull(v, &end, 10);
-            if (!end || *end) return std::nullopt;
+            unsigned long long seed = 0;
+            if (!ParseCount(v, UINT64_MAX, seed)) {
+                std::fprintf(stderr, "--seed: expected a whole number from 0 to %llu, not \"%s\"\n",
+                             (unsigned long long)UINT64_MAX, v);
+                return std::nullopt;
+            }
+            o.seed = seed;
             o.seedGiven = true;
         } else if (a == "--frames") {
             const char* v = next();
             if (!v) return std::nullopt;
-            o.frames = std::atoi(v);
-            if (o.frames < 0) return std::nullopt;
+            unsigned long long frames = 0;
+            if (!ParseCount(v, kMaxFrames, frames)) {
+                std::fprintf(stderr, "--frames: expected a whole number from 0 to %llu, not \"%s\"\n",
+                             kMaxFrames, v);
+                return std::nullopt;
+            }
+            o.frames = int(frames);
         } else if (a == "--scene") {
             const char* v = next();
             if (!v) return std::nullopt;
@@ -159,7 +187,7 @@ int main(int argc, char** argv) {
     if (!opt.script.empty()) {
         // A script starts in the first scene unless its first command names another.
         eng::ScriptRunner runner(world, frame);
-        game::AddScriptCommands(runner, world);
+        game::AddScriptCommands(runner);
         return runner.Run(opt.script);
     }
     if (!world.LoadScene(opt.scene)) return 1;

@@ -13,6 +13,7 @@ namespace game {
 inline constexpr const char* kFirstScene = "WorkshopScene";
 
 void RegisterBehaviours(eng::BehaviourRegistry& registry);
-void AddScriptCommands(eng::ScriptRunner& runner, eng::World& world);
+// Adds the game's rows to the script command table (the bag, the typewriter's count).
+void AddScriptCommands(eng::ScriptRunner& runner);
 
 }  // namespace game

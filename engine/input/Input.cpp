@@ -60,20 +60,32 @@ void Input::KeyUp(Key k) {
     held_[size_t(k)] = false;
 }
 
-void Input::PointerDown(Vec2 p) {
-    pointer_ = p;
-    if (!pointerHeld_) pendingPointerDown_ = true;
-    pointerHeld_ = true;
+const PointerState& Input::Pointer(int id) const {
+    static const PointerState kUp{};
+    return ValidPointer(id) ? pointers_[size_t(id)] : kUp;
 }
 
-void Input::PointerMove(Vec2 p) {
-    pointer_ = p;
+void Input::PointerDown(int id, Vec2 p) {
+    if (!ValidPointer(id)) return;
+    PointerState& s = pointers_[size_t(id)];
+    s.position = p;
+    if (!s.held) pendingPress_[size_t(id)] = true;
+    s.held = true;
+    // The first pointer down while none is primary becomes the primary one.
+    if (id != primary_ && !pointers_[size_t(primary_)].held && !pendingRelease_[size_t(primary_)])
+        primary_ = id;
 }
 
-void Input::PointerUp(Vec2 p) {
-    pointer_ = p;
-    if (pointerHeld_) pendingPointerUp_ = true;
-    pointerHeld_ = false;
+void Input::PointerMove(int id, Vec2 p) {
+    if (ValidPointer(id)) pointers_[size_t(id)].position = p;
+}
+
+void Input::PointerUp(int id, Vec2 p) {
+    if (!ValidPointer(id)) return;
+    PointerState& s = pointers_[size_t(id)];
+    s.position = p;
+    if (s.held) pendingRelease_[size_t(id)] = true;
+    s.held = false;
 }
 
 void Input::BeginFrame() {
@@ -84,16 +96,19 @@ void Input::BeginFrame() {
         anyDown_ = anyDown_ || down_[i];
         pendingDown_[i] = pendingUp_[i] = false;
     }
-    pointerDown_ = pendingPointerDown_;
-    pointerUp_ = pendingPointerUp_;
-    pendingPointerDown_ = pendingPointerUp_ = false;
-    anyDown_ = anyDown_ || pointerDown_;
+    for (size_t i = 0; i < size_t(kPointers); ++i) {
+        pointers_[i].pressed = pendingPress_[i];
+        pointers_[i].released = pendingRelease_[i];
+        anyDown_ = anyDown_ || pointers_[i].pressed;
+        pendingPress_[i] = pendingRelease_[i] = false;
+    }
 }
 
 void Input::EndFrame() {
     down_.fill(false);
     up_.fill(false);
-    pointerDown_ = pointerUp_ = anyDown_ = false;
+    for (PointerState& s : pointers_) s.pressed = s.released = false;
+    anyDown_ = false;
 }
 
 float Input::GetAxisRawHorizontal() const {

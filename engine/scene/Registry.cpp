@@ -35,6 +35,13 @@ const OpFn* BehaviourRegistry::FindOp(const Behaviour& b, const std::string& op)
     return it == info->ops.end() ? nullptr : &it->second;
 }
 
+OpArgKind BehaviourRegistry::FindOpArg(const Behaviour& b, const std::string& op) const {
+    const TypeInfo* info = Find(b.typeName());
+    if (!info) return OpArgKind::None;
+    auto it = info->opArgs.find(op);
+    return it == info->opArgs.end() ? OpArgKind::None : it->second;
+}
+
 std::vector<std::string> BehaviourRegistry::Names() const {
     std::vector<std::string> out;
     for (const auto& [name, _] : types_) out.push_back(name);

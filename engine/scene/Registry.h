@@ -109,11 +109,15 @@ std::string ReadValue(const nlohmann::json& j, std::vector<T>& out, const LoadCo
 
 using FieldSetter = std::function<std::string(Behaviour&, const nlohmann::json&, const LoadContext&)>;
 
+// What an operation takes, so a caller outside scene data (a script) can check its argument.
+enum class OpArgKind { None, Int, Float, String, Bool };
+
 struct TypeInfo {
     std::string name;
     std::function<std::unique_ptr<Behaviour>()> factory;
     std::map<std::string, FieldSetter> fields;
     std::map<std::string, OpFn> ops;
+    std::map<std::string, OpArgKind> opArgs;
     std::vector<std::string> required;  // fields that the data must give
 };
 
@@ -159,12 +163,17 @@ class Fields {
     template <class C>
     requires std::is_base_of_v<C, T> Fields& Op(const char* name, void (C::*fn)()) {
         info_.ops[name] = [fn](Behaviour& b, const OpArg&) { (static_cast<T&>(b).*fn)(); };
+        info_.opArgs[name] = OpArgKind::None;
         return *this;
     }
     template <class C, class A>
     requires std::is_base_of_v<C, T> Fields& Op(const char* name, void (C::*fn)(A)) {
         using Arg = std::remove_cvref_t<A>;
         info_.ops[name] = [fn](Behaviour& b, const OpArg& arg) { (static_cast<T&>(b).*fn)(ArgAs<Arg>(arg)); };
+        info_.opArgs[name] = std::is_same_v<Arg, std::string> ? OpArgKind::String
+                             : std::is_same_v<Arg, bool>      ? OpArgKind::Bool
+                             : std::is_floating_point_v<Arg>  ? OpArgKind::Float
+                                                              : OpArgKind::Int;
         return *this;
     }
 
@@ -207,6 +216,8 @@ class BehaviourRegistry {
     std::unique_ptr<Behaviour> Create(const std::string& name) const;
     // The operation `op` of behaviour `b`'s type, or null.
     const OpFn* FindOp(const Behaviour& b, const std::string& op) const;
+    // What that operation takes (None when there is no such operation).
+    OpArgKind FindOpArg(const Behaviour& b, const std::string& op) const;
     std::vector<std::string> Names() const;
 
   private:

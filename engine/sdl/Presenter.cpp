@@ -315,8 +315,9 @@ void Presenter::ReleaseHeldInput() {
     // up events: let go of them now, so nothing stays held.
     for (int k = 1; k < int(Key::Count); ++k)
         if (world_.input.GetKey(Key(k))) world_.input.KeyUp(Key(k));
-    if (world_.input.PointerHeld() || fingerDown_) world_.input.PointerUp(lastPointer_);
-    fingerDown_ = false;
+    for (int id = 0; id < Input::kPointers; ++id)
+        if (world_.input.Pointer(id).held) world_.input.PointerUp(id, world_.input.Pointer(id).position);
+    fingers_.Clear();
 }
 
 void Presenter::HandleEvent(const SDL_Event& e) {
@@ -371,36 +372,29 @@ void Presenter::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
-            lastPointer_ = WindowPointToCanvas(float(e.button.x), float(e.button.y));
-            in.PointerDown(lastPointer_);
+            in.PointerDown(Input::kMouse, WindowPointToCanvas(float(e.button.x), float(e.button.y)));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
-            lastPointer_ = WindowPointToCanvas(float(e.button.x), float(e.button.y));
-            in.PointerUp(lastPointer_);
+            in.PointerUp(Input::kMouse, WindowPointToCanvas(float(e.button.x), float(e.button.y)));
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || fingerDown_) break;
-            lastPointer_ = WindowPointToCanvas(float(e.motion.x), float(e.motion.y));
-            in.PointerMove(lastPointer_);
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            in.PointerMove(Input::kMouse, WindowPointToCanvas(float(e.motion.x), float(e.motion.y)));
             break;
+        // Touches that SDL makes up from the mouse are the mouse's already.
         case SDL_FINGERDOWN:
-            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || fingerDown_) break;  // only the first finger points
-            fingerDown_ = true;
-            fingerId_ = e.tfinger.fingerId;
-            lastPointer_ = letterbox_.NormalisedToCanvas({e.tfinger.x, e.tfinger.y});
-            in.PointerDown(lastPointer_);
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            if (int n = fingers_.Down(e.tfinger.touchId, e.tfinger.fingerId))
+                in.PointerDown(n, letterbox_.NormalisedToCanvas({e.tfinger.x, e.tfinger.y}));
             break;
         case SDL_FINGERMOTION:
-            if (!fingerDown_ || e.tfinger.fingerId != fingerId_) break;
-            lastPointer_ = letterbox_.NormalisedToCanvas({e.tfinger.x, e.tfinger.y});
-            in.PointerMove(lastPointer_);
+            if (int n = fingers_.Find(e.tfinger.touchId, e.tfinger.fingerId))
+                in.PointerMove(n, letterbox_.NormalisedToCanvas({e.tfinger.x, e.tfinger.y}));
             break;
         case SDL_FINGERUP:
-            if (!fingerDown_ || e.tfinger.fingerId != fingerId_) break;
-            fingerDown_ = false;
-            lastPointer_ = letterbox_.NormalisedToCanvas({e.tfinger.x, e.tfinger.y});
-            in.PointerUp(lastPointer_);
+            if (int n = fingers_.Up(e.tfinger.touchId, e.tfinger.fingerId))
+                in.PointerUp(n, letterbox_.NormalisedToCanvas({e.tfinger.x, e.tfinger.y}));
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/input/FingerNumbers.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Display.h"
 #include "engine/scene/World.h"
@@ -121,10 +122,8 @@ class Presenter : public System, public Display {
     bool fullscreen_ = false;
     bool paused_ = false, focused_ = true, quit_ = false;
     int framesDrawn_ = 0;
-    // The primary pointer: the mouse, or the first finger down.
-    bool fingerDown_ = false;
-    long long fingerId_ = 0;
-    Vec2 lastPointer_{};
+    // Each finger down is a pointer of its own; the mouse is Input::kMouse.
+    FingerNumbers fingers_;
     // Frame cap bookkeeping.
     std::chrono::steady_clock::time_point lastFrame_{};
     int fastFrames_ = 0;

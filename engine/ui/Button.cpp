@@ -40,7 +40,10 @@ bool Button::IsInteractable() const {
     return interactable && enabled() && CanvasGroup::InteractableAt(object());
 }
 
+// Two fingers on one button hold it once: it is pressed by the first and
+// released by the last, so lifting one finger does not let go of a hold.
 void Button::HandlePointerDown(const PointerEvent&) {
+    if (++pointersDown_ > 1) return;
     pressed_ = true;
     ApplyTint();
     std::vector<std::function<void()>> now = onPointerDown;
@@ -50,6 +53,8 @@ void Button::HandlePointerDown(const PointerEvent&) {
 }
 
 void Button::HandlePointerUp(const PointerEvent&) {
+    if (pointersDown_ > 0) --pointersDown_;
+    if (pointersDown_ > 0) return;
     pressed_ = false;
     ApplyTint();
     std::vector<std::function<void()>> now = onPointerUp;

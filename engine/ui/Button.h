@@ -41,7 +41,8 @@ class Button : public Behaviour, public PointerHandler {
     void RemoveAllListeners();
     size_t listenerCount() const { return listeners_.size(); }
     // Press and release callbacks, for buttons held down (sent while interactable;
-    // a release always follows a press).
+    // a release always follows a press). Held by several pointers at once, the
+    // button is pressed by the first and released by the last.
     std::vector<std::function<void()>> onPointerDown;
     std::vector<std::function<void()>> onPointerUp;
 
@@ -89,6 +90,7 @@ class Button : public Behaviour, public PointerHandler {
     std::vector<Listener> listeners_;
     int nextId_ = 1;
     bool pressed_ = false;
+    int pointersDown_ = 0;  // pointers holding it now
 };
 
 }  // namespace eng

@@ -3,6 +3,8 @@
 // that catches pointers, then walks up from it to the first enabled behaviour
 // that implements this interface: that behaviour gets the press, the drags
 // while held, the release, and the click when the release lands on it again.
+// Each pointer does so on its own: two fingers on one element give it two
+// presses and two releases.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -14,6 +16,7 @@ class SceneObject;
 struct PointerEvent {
     Vec2 position;               // canvas units, origin at the canvas centre, y up
     SceneObject* hit = nullptr;  // the element under the pointer (may be null); valid this frame only
+    int pointer = 0;             // which pointer: 0 the mouse, 1 and up the fingers (Input)
 };
 
 class PointerHandler {

@@ -83,76 +83,90 @@ UiSystem::Target UiSystem::HandlerFor(SceneObject* hit) {
     return {};
 }
 
-SceneObject* UiSystem::pressedObject() const {
-    Behaviour* b = pressed_.Get();
+SceneObject* UiSystem::pressedObject(int pointer) const {
+    if (pointer < 0 || pointer >= Input::kPointers) return nullptr;
+    Behaviour* b = presses_[size_t(pointer)].pressed.Get();
     return b ? &b->object() : nullptr;
 }
 
 void UiSystem::PointerEvents() {
-    const Input& in = world_.input;
-    Vec2 pos = in.PointerPosition();
-    if (in.PointerPressedThisFrame()) {
+    // Pointers in id order, the mouse first: each has its own press, so a
+    // finger's release never ends another finger's hold.
+    for (int id = 0; id < Input::kPointers; ++id) PointerEventsOf(id);
+}
+
+void UiSystem::PointerEventsOf(int id) {
+    const PointerState& in = world_.input.Pointer(id);
+    Press& p = presses_[size_t(id)];
+    Vec2 pos = in.position;
+    if (in.pressed) {
         // A release and a new press since the last frame: finish the old press first.
-        if (pressing_) Release(pos);
-        Press(pos);
+        if (p.pressing) Release(id, pos);
+        Down(id, pos);
         // Pressed and released between two frames: a whole tap.
-        if (!in.PointerHeld()) Release(pos);
-    } else if (pressing_ && (in.PointerReleasedThisFrame() || !in.PointerHeld())) {
-        Release(pos);
-    } else if (pressing_) {
-        Drag(pos);
+        if (!in.held) Release(id, pos);
+    } else if (p.pressing && (in.released || !in.held)) {
+        Release(id, pos);
+    } else if (p.pressing) {
+        Drag(id, pos);
     }
 }
 
-void UiSystem::Press(Vec2 pos) {
-    pressing_ = true;
-    pressedDelivered_ = false;
-    lastDrag_ = pos;
+void UiSystem::Down(int id, Vec2 pos) {
+    Press& p = presses_[size_t(id)];
+    p.pressing = true;
+    p.delivered = false;
+    p.lastDrag = pos;
     SceneObject* hit = HitTest(pos);
     Target t = HandlerFor(hit);
-    pressed_.Set(t.behaviour);
+    p.pressed.Set(t.behaviour);
     if (t.handler && t.handler->PointerInteractable()) {
-        pressedDelivered_ = true;
-        t.handler->HandlePointerDown({pos, hit});
+        p.delivered = true;
+        t.handler->HandlePointerDown({pos, hit, id});
     }
 }
 
-void UiSystem::Drag(Vec2 pos) {
-    if (pos == lastDrag_) return;
-    lastDrag_ = pos;
-    Behaviour* b = pressed_.Get();
-    if (!b || !pressedDelivered_) return;
+void UiSystem::Drag(int id, Vec2 pos) {
+    Press& p = presses_[size_t(id)];
+    if (pos == p.lastDrag) return;
+    p.lastDrag = pos;
+    Behaviour* b = p.pressed.Get();
+    if (!b || !p.delivered) return;
     auto* h = dynamic_cast<PointerHandler*>(b);
-    if (h && h->PointerInteractable()) h->HandlePointerDrag({pos, HitTest(pos)});
+    if (h && h->PointerInteractable()) h->HandlePointerDrag({pos, HitTest(pos), id});
 }
 
-void UiSystem::Release(Vec2 pos) {
-    pressing_ = false;
-    Ref<Behaviour> pressed = pressed_;
-    bool delivered = pressedDelivered_;
-    pressed_.Reset();
-    pressedDelivered_ = false;
+void UiSystem::Release(int id, Vec2 pos) {
+    Press& p = presses_[size_t(id)];
+    p.pressing = false;
+    Ref<Behaviour> pressed = p.pressed;
+    bool delivered = p.delivered;
+    p.pressed.Reset();
+    p.delivered = false;
     if (!pressed.Get() || !delivered) return;
     SceneObject* hit = HitTest(pos);
-    if (auto* h = dynamic_cast<PointerHandler*>(pressed.Get())) h->HandlePointerUp({pos, hit});
+    if (auto* h = dynamic_cast<PointerHandler*>(pressed.Get())) h->HandlePointerUp({pos, hit, id});
     // The release handler may have changed the scene: look again.
     hit = HitTest(pos);
     Behaviour* b = pressed.Get();
     if (!b || HandlerFor(hit).behaviour != b) return;
     auto* h = dynamic_cast<PointerHandler*>(b);
-    if (h && h->PointerInteractable()) h->HandlePointerClick({pos, hit});
+    if (h && h->PointerInteractable()) h->HandlePointerClick({pos, hit, id});
 }
 
 void UiSystem::SceneSwitched() {
     // A handler that survived the switch still owes its release (a held
     // button must not stay held); the pointer's own release then does nothing.
-    Behaviour* b = pressed_.Get();
-    bool delivered = pressedDelivered_;
-    pressed_.Reset();
-    pressedDelivered_ = false;
-    if (b && delivered)
-        if (auto* h = dynamic_cast<PointerHandler*>(b))
-            h->HandlePointerUp({world_.input.PointerPosition(), nullptr});
+    for (int id = 0; id < Input::kPointers; ++id) {
+        Press& p = presses_[size_t(id)];
+        Behaviour* b = p.pressed.Get();
+        bool delivered = p.delivered;
+        p.pressed.Reset();
+        p.delivered = false;
+        if (b && delivered)
+            if (auto* h = dynamic_cast<PointerHandler*>(b))
+                h->HandlePointerUp({world_.input.Pointer(id).position, nullptr, id});
+    }
 }
 
 // --- Layout ---

@@ -1,7 +1,8 @@
 // The interface toolkit's part of the frame for one World: pointer events in
 // the interface phase (press, drag, release, click to the topmost element that
-// catches pointers), layout rebuilds before drawing, and the hit test the
-// script runner taps through. The canvas walk it uses is public so the
+// catches pointers), for each pointer on its own, so one finger can hold a
+// button while another taps a second one; layout rebuilds before drawing; and
+// the hit test the script runner taps through. The canvas walk it uses is public so the
 // renderer draws exactly what the pointer sees.
 //
 // It is a World service, added by the one function that builds a game world
@@ -9,6 +10,7 @@
 //     world.Add<eng::UiSystem>();
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,12 +51,12 @@ class UiSystem : public System {
     // --- Frame ---
     void PointerEvents() override;
     void Animate(float dt) override;  // rebuilds dirty layout groups
-    void SceneSwitched() override;    // forgets a press in progress
+    void SceneSwitched() override;    // forgets the presses in progress
 
     // The topmost pointer-catching element at a canvas point, or null.
     SceneObject* HitTest(Vec2 canvasPos);
-    // The object whose handler got the current press (null when none).
-    SceneObject* pressedObject() const;
+    // The object whose handler got pointer `pointer`'s current press (null when none).
+    SceneObject* pressedObject(int pointer = Input::kMouse) const;
 
     // Every active interface object (one with a rectangle, not being destroyed)
     // carrying an enabled Image or Text, in drawing order: depth first, parents
@@ -70,15 +72,20 @@ class UiSystem : public System {
         PointerHandler* handler = nullptr;
     };
     static Target HandlerFor(SceneObject* hit);
-    void Press(Vec2 pos);
-    void Release(Vec2 pos);
-    void Drag(Vec2 pos);
+    // One pointer's press in progress.
+    struct Press {
+        bool pressing = false;   // the pointer went down and has not come up yet
+        Ref<Behaviour> pressed;  // the handler that got the press
+        bool delivered = false;  // it got HandlePointerDown (so owes a HandlePointerUp)
+        Vec2 lastDrag{};
+    };
+    void PointerEventsOf(int id);
+    void Down(int id, Vec2 pos);
+    void Release(int id, Vec2 pos);
+    void Drag(int id, Vec2 pos);
 
     World& world_;
-    bool pressing_ = false;          // the pointer went down and has not come up yet
-    Ref<Behaviour> pressed_;         // the handler that got the press
-    bool pressedDelivered_ = false;  // it got HandlePointerDown (so owes a HandlePointerUp)
-    Vec2 lastDrag_{};
+    std::array<Press, Input::kPointers> presses_{};
 };
 
 }  // namespace eng

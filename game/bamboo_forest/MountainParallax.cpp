@@ -5,16 +5,13 @@
 namespace game {
 
 void MountainParallax::DescribeFields(eng::Fields<MountainParallax>& f) {
-    f.Field("playerTransform", &MountainParallax::playerTransform);
+    f.Required("playerTransform", &MountainParallax::playerTransform);
     f.Field("parallaxFactor", &MountainParallax::parallaxFactor);
     f.Field("parallaxFactorY", &MountainParallax::parallaxFactorY);
 }
 
 void MountainParallax::OnCreate() {
     initialPosition_ = object().WorldPosition();
-    if (!playerTransform.Get())
-        Log().Warning("MountainParallax: " + object().Path() +
-                      ": playerTransform is not set; the layer stays");
 }
 
 void MountainParallax::OnTick() {

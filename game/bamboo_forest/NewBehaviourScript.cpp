@@ -6,13 +6,7 @@
 namespace game {
 
 void NewBehaviourScript::DescribeFields(eng::Fields<NewBehaviourScript>& f) {
-    f.Field("easterEggerGate", &NewBehaviourScript::easterEggerGate);
-}
-
-void NewBehaviourScript::OnCreate() {
-    if (!easterEggerGate.Get())
-        Log().Warning("NewBehaviourScript: " + object().Path() +
-                      ": easterEggerGate is not set; no gate opens");
+    f.Required("easterEggerGate", &NewBehaviourScript::easterEggerGate);
 }
 
 void NewBehaviourScript::OnCollisionEnter(eng::SceneObject& other) {

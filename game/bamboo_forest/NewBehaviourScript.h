@@ -26,7 +26,6 @@ class NewBehaviourScript : public eng::Behaviour {
     // Fields: easterEggerGate.
     static void DescribeFields(eng::Fields<NewBehaviourScript>& f);
 
-    void OnCreate() override;
     // A solid collision with the player starts the wait.
     void OnCollisionEnter(eng::SceneObject& other) override;
     void OnTick() override;

@@ -12,7 +12,7 @@ constexpr float kDefaultFollowSpeed = 20.0f;
 }
 
 void CamFollow::DescribeFields(eng::Fields<CamFollow>& f) {
-    f.Field("follow", &CamFollow::follow);
+    f.Required("follow", &CamFollow::follow);
     f.Field("followSpeed", &CamFollow::followSpeed);
 }
 
@@ -22,8 +22,6 @@ void CamFollow::OnCreate() {
                     " is not above 0; using 20");
         followSpeed = kDefaultFollowSpeed;
     }
-    if (!follow.Get())
-        Log().Warning("CamFollow: " + object().Path() + ": follow is not set; the camera stays");
 }
 
 void CamFollow::OnPhysicsTick() {

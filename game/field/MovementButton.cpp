@@ -12,14 +12,16 @@ void MovementButton::DescribeFields(eng::Fields<MovementButton>& f) {
     f.Op("Jump", &MovementButton::Jump);
 }
 
+// A button of value 0 (the jump button) walks nowhere: with several fingers
+// it may be pressed while a walk button is held, and must not stop the walk.
 void MovementButton::OnPressed() {
-    CustomInputManager::SetHorizontalAxis(horizontalValue);
+    if (horizontalValue != 0.0f) CustomInputManager::SetHorizontalAxis(horizontalValue);
 }
 
-// Whichever button is released, the on-screen value goes back to 0 and the
-// keyboard is read again.
+// Whichever walk button is released, the on-screen value goes back to 0 and
+// the keyboard is read again.
 void MovementButton::OnReleased() {
-    CustomInputManager::SetHorizontalAxis(0.0f);
+    if (horizontalValue != 0.0f) CustomInputManager::SetHorizontalAxis(0.0f);
 }
 
 void MovementButton::Jump() {

@@ -5,8 +5,10 @@
 // UiSystem delivers its presses and its scene-data `onClick` bindings work.
 //
 // The jump button is a MovementButton with horizontalValue 0 and an onClick
-// binding to its own Jump: its press leaves the keyboard in charge, and with a
-// single primary pointer no movement button can be held at the same time.
+// binding to its own Jump. It feeds no walk: its press and release leave the
+// on-screen value as it is, so a player holding a walk button with one finger
+// and tapping jump with another keeps walking through the jump. Releasing a
+// walk button (value not 0) sets the value back to 0, whichever it is.
 #pragma once
 
 #include "engine/scene/Registry.h"

@@ -12,7 +12,7 @@
 namespace game {
 
 void ItemPickUp::DescribeFields(eng::Fields<ItemPickUp>& f) {
-    f.Field("itemID", &ItemPickUp::itemID_);
+    f.Required("itemID", &ItemPickUp::itemID_);
 }
 
 void ItemPickUp::OnStart() {

@@ -22,12 +22,12 @@ std::string ShortestDecimal(float value) {
 eng::Slot<ChouBeiSyatem> ChouBeiSyatem::instance;
 
 void ChouBeiSyatem::DescribeFields(eng::Fields<ChouBeiSyatem>& f) {
-    f.Field("chouBeiValueSlider", &ChouBeiSyatem::chouBeiValueSlider);
-    f.Field("sliderFill", &ChouBeiSyatem::sliderFill);
-    f.Field("chouBeiValueText", &ChouBeiSyatem::chouBeiValueText);
-    f.Field("chouBeiAddTip", &ChouBeiSyatem::chouBeiAddTip);
-    f.Field("chouBeiReduceTip", &ChouBeiSyatem::chouBeiReduceTip);
-    f.Field("failedPanel", &ChouBeiSyatem::failedPanel);
+    f.Required("chouBeiValueSlider", &ChouBeiSyatem::chouBeiValueSlider);
+    f.Required("sliderFill", &ChouBeiSyatem::sliderFill);
+    f.Required("chouBeiValueText", &ChouBeiSyatem::chouBeiValueText);
+    f.Required("chouBeiAddTip", &ChouBeiSyatem::chouBeiAddTip);
+    f.Required("chouBeiReduceTip", &ChouBeiSyatem::chouBeiReduceTip);
+    f.Required("failedPanel", &ChouBeiSyatem::failedPanel);
     f.Op("AddChouBei", &ChouBeiSyatem::AddChouBei);
     f.Op("ReduceChouBei", &ChouBeiSyatem::ReduceChouBei);
 }
@@ -36,10 +36,6 @@ void ChouBeiSyatem::OnCreate() {
     if (!instance.Get()) instance.Set(this);
     ChouBeiValue = Prefs().GetFloat(kChouBeiValueKey, kDefaultValue);
     needCheck_ = true;
-    const std::string where = "ChouBeiSyatem: " + object().Path() + ": ";
-    if (!chouBeiValueSlider.Get()) Log().Warning(where + "chouBeiValueSlider is not set");
-    if (!chouBeiValueText.Get()) Log().Warning(where + "chouBeiValueText is not set");
-    if (!failedPanel.Get()) Log().Warning(where + "failedPanel is not set");
 }
 
 void ChouBeiSyatem::OnTick() {

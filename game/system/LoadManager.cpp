@@ -12,12 +12,12 @@ namespace game {
 eng::Slot<LoadManager> LoadManager::instance;
 
 void LoadManager::DescribeFields(eng::Fields<LoadManager>& f) {
-    f.Field("loadPanel", &LoadManager::loadPanel);
-    f.Field("loadSlider", &LoadManager::loadSlider);
-    f.Field("loadText", &LoadManager::loadText);
-    f.Field("bkgDescription", &LoadManager::bkgDescription);
-    f.Field("loadBackgrounds", &LoadManager::loadBackgrounds);
-    f.Field("loadBkgDescriptions", &LoadManager::loadBkgDescriptions);
+    f.Required("loadPanel", &LoadManager::loadPanel);
+    f.Required("loadSlider", &LoadManager::loadSlider);
+    f.Required("loadText", &LoadManager::loadText);
+    f.Required("bkgDescription", &LoadManager::bkgDescription);
+    f.Required("loadBackgrounds", &LoadManager::loadBackgrounds);
+    f.Required("loadBkgDescriptions", &LoadManager::loadBkgDescriptions);
     f.Op("LoadNextScene", &LoadManager::LoadNextScene);
 }
 
@@ -25,7 +25,7 @@ void LoadManager::OnCreate() {
     if (!instance.Get()) instance.Set(this);
     if (eng::SceneObject* panel = loadPanel.Get()) panelAnim.Set(panel->Get<PanelAnim>());
     const std::string where = "LoadManager: " + object().Path();
-    if (!panelAnim.Get()) Log().Error(where + ": loadPanel is not set or has no PanelAnim");
+    if (!panelAnim.Get()) Log().Error(where + ": loadPanel has no PanelAnim");
     // The cover of the next scene indexes these lists with the index drawn here,
     // so a gap between them would show a picture with another's caption.
     if (loadBackgrounds.empty() || loadBackgrounds.size() != loadBkgDescriptions.size())

@@ -11,8 +11,8 @@
 namespace game {
 
 void PreviousLoadPanel::DescribeFields(eng::Fields<PreviousLoadPanel>& f) {
-    f.Field("bkgDescription", &PreviousLoadPanel::bkgDescription);
-    f.Field("loadManager", &PreviousLoadPanel::loadManager);
+    f.Required("bkgDescription", &PreviousLoadPanel::bkgDescription);
+    f.Required("loadManager", &PreviousLoadPanel::loadManager);
 }
 
 void PreviousLoadPanel::OnCreate() {
@@ -33,8 +33,6 @@ void PreviousLoadPanel::OnCreate() {
                 picture->picture = loader->loadBackgrounds[i];
         if (eng::Text* caption = bkgDescription.Get(); caption && i < loader->loadBkgDescriptions.size())
             caption->SetText(loader->loadBkgDescriptions[i]);
-    } else {
-        Log().Error(where + ": loadManager is not set");
     }
     panelAnim.Set(object().Get<PanelAnim>());
     if (!panelAnim.Get()) Log().Error(where + ": the cover has no PanelAnim; a press only hides it");

@@ -57,6 +57,32 @@ class Revealer : public eng::Behaviour {
     }
 };
 
+// Operations a script can `call`, one of each argument kind; each call is
+// counted in the preference "opcalls", so a refused call can be told apart.
+class Counter : public eng::Behaviour {
+  public:
+    static void DescribeFields(eng::Fields<Counter>& f) {
+        f.Op("Add", &Counter::Add);
+        f.Op("Scale", &Counter::Scale);
+        f.Op("Say", &Counter::Say);
+        f.Op("Toggle", &Counter::Toggle);
+        f.Op("Reset", &Counter::Reset);
+    }
+    void Add(int n) { Set("count", Prefs().GetInt("count", 0) + n); }
+    void Scale(float k) { Prefs().SetFloat("scale", k), Set("count", Prefs().GetInt("count", 0)); }
+    void Say(const std::string& w) {
+        Log().Info("counter says " + w), Set("count", Prefs().GetInt("count", 0));
+    }
+    void Toggle(bool on) { Set("on", on ? 1 : 0); }
+    void Reset() { Set("count", 0); }
+
+  private:
+    void Set(const std::string& key, int v) {
+        Prefs().SetInt(key, v);
+        Prefs().SetInt("opcalls", Prefs().GetInt("opcalls", 0) + 1);
+    }
+};
+
 constexpr const char* kScene = R"({"objects": [
     {"name": "Canvas", "rect": {"anchor": "stretch", "size": [0, 0]}, "children": [
         {"name": "Ok", "rect": {"pos": [-400, 0], "size": [200, 100]},
@@ -69,6 +95,7 @@ constexpr const char* kScene = R"({"objects": [
         {"name": "Title", "rect": {"pos": [0, 400], "size": [600, 80]},
          "behaviours": [{"type": "Text", "text": "你好 世界"}]}]},
     {"name": "Mover", "behaviours": [{"type": "KeyMover"}]},
+    {"name": "Counter", "behaviours": [{"type": "Counter"}]},
     {"name": "Late", "active": false},
     {"name": "Timer", "behaviours": [{"type": "Revealer", "reveal": "/Late"}]}]})";
 
@@ -81,16 +108,18 @@ class ScriptTest : public CoreTest {
         world->registry.Register<TapButton>("TapButton");
         world->registry.Register<KeyMover>("KeyMover");
         world->registry.Register<Revealer>("Revealer");
+        world->registry.Register<Counter>("Counter");
         WriteScene("ScriptScene", kScene);
         runner = std::make_unique<eng::ScriptRunner>(*world, [this] { Frames(1); });
         // A check of the game's own, as the game adds ("bag" and the like).
-        runner->AddCommand("spaces", [this](const Strings& args) -> std::string {
-            int have = world->prefs().GetInt("spaces", 0);
-            if (args.size() != 1) return "usage: spaces N";
-            return std::to_string(have) == args[0]
-                       ? ""
-                       : "spaces: expected " + args[0] + ", found " + std::to_string(have);
-        });
+        runner->table().Add({"expect spaces",
+                             {eng::IntArg("N")},
+                             [](eng::ScriptRunner& r, const eng::ScriptArgs& a) -> std::string {
+                                 int have = r.world().prefs().GetInt("spaces", 0);
+                                 if (have == a.Int(0)) return {};
+                                 return "spaces: expected " + a.Text(0) + ", found " + std::to_string(have);
+                             },
+                             true});
     }
     void TearDown() override {
         runner.reset();
@@ -139,6 +168,28 @@ expect pref float volume 0.25
 set pref int level 3
 expect pref int level 3
 seconds 0.5
+call /Counter Add 5
+call /Counter Add -2
+expect pref int count 3
+call /Counter Scale 0.5
+expect pref float scale 0.5
+call /Counter Say hello
+expect log "counter says hello"
+call /Counter Toggle true
+expect pref int on 1
+call /Counter Reset
+expect pref int count 0
+# Fingers, each held on its own. The button counts releases of the primary
+# pointer: finger 1, the first down, not the mouse's tap in between.
+finger down 1 /Canvas/Ok
+finger down 2 at 0 400
+frames 1
+tap /Canvas/Ok
+finger move 2 at 10 400
+finger up 2
+finger up 1
+frames 1
+expect pref int taps_Ok 3
 app pause
 app resume
 app blur
@@ -170,6 +221,7 @@ TEST_P(ScriptFailTest, TheRunStopsAtTheLineWithWhatWasExpectedAndFound) {
     EXPECT_NE(f.find(GetParam().message), std::string::npos) << f;
     EXPECT_NE(err.find("fail.jxs:2: "), std::string::npos) << err;
     EXPECT_FALSE(world->prefs().HasKey("after")) << "nothing after the failed line runs";
+    EXPECT_FALSE(world->prefs().HasKey("opcalls")) << "a refused call calls nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,7 +250,55 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"press NoKey", "unknown key NoKey"}, FailCase{"key sideways Left", "usage: key down|up KEY"},
         FailCase{"tap \"/Canvas/Ok", "unclosed quote"},
         FailCase{"scene Nowhere", "scene Nowhere did not load"},
-        FailCase{"screenshot out.png", "screenshot: no renderer"}, FailCase{"app explode", "usage: app"}));
+        FailCase{"screenshot out.png", "screenshot: no renderer"}, FailCase{"app explode", "usage: app"},
+        // Values out of their range, or not numbers at all, are refused with the usage.
+        FailCase{"seconds 1e9", "seconds: S must be a number from 0 to 3600, not \"1e9\"; usage: seconds S"},
+        FailCase{"seconds inf", "usage: seconds S"}, FailCase{"seconds nan", "usage: seconds S"},
+        FailCase{"seconds 1e400", "usage: seconds S"}, FailCase{"seconds 0.5s", "usage: seconds S"},
+        FailCase{"frames 99999999999", "usage: frames N"}, FailCase{"frames 216001", "usage: frames N"},
+        FailCase{"wait until active /Late true 1e12",
+                 "usage: wait until active PATH MAXSECONDS | wait until"},
+        FailCase{"wait until active /Late 1e12", "MAXSECONDS must be a number from 0 to 3600"},
+        FailCase{"tapat nan nan", "usage: tapat X Y"}, FailCase{"tapat 0 1e5", "usage: tapat X Y"},
+        FailCase{"hold Right -5", "usage: hold KEY SECONDS"},
+        FailCase{"hold Right", "usage: hold KEY SECONDS"},
+        FailCase{"set pref float volume inf", "usage: set pref float KEY VALUE"},
+        FailCase{"set pref int level 2147483648", "usage: set pref int KEY VALUE"},
+        FailCase{"expect pref bogus level 1", "usage: expect pref missing KEY | expect pref int KEY VALUE"},
+        FailCase{"expect count /Canvas", "usage: expect count PATH N"},
+        FailCase{"expect count /Canvas -1", "usage: expect count PATH N"},
+        FailCase{"expect position /Mover z 0 1", "usage: expect position PATH x|y VALUE TOLERANCE"},
+        // "No such object" and "has no X" come from the table, for every row alike.
+        FailCase{"expect alpha /Canvas/Ok 1 0", "expect alpha /Canvas/Ok: the object has no CanvasGroup"},
+        FailCase{"expect alpha /Nope 1 0", "expect alpha /Nope: no such object"},
+        FailCase{"expect color /Mover 1 1 1 1", "expect color /Mover: the object has no Image"},
+        FailCase{"expect anim /Mover run true", "expect anim /Mover: the object has no animation controller"},
+        FailCase{"set active /Nope true", "set active /Nope: no such object"},
+        // A call's argument must be what the operation takes; nothing is called otherwise.
+        FailCase{"call /Counter Add abc", "call /Counter Add: the operation takes a whole number"},
+        FailCase{"call /Counter Add 99999999999", "the operation takes a whole number from -2147483648"},
+        FailCase{"call /Counter Add",
+                 "the operation takes a whole number from -2147483648 to 2147483647, and "
+                 "none was given"},
+        FailCase{"call /Counter Add 1.5", "the operation takes a whole number"},
+        FailCase{"call /Counter Scale nan", "the operation takes a number"},
+        FailCase{"call /Counter Toggle maybe", "the operation takes true or false"},
+        FailCase{"call /Counter Say", "the operation takes a word, and none was given"},
+        FailCase{"call /Counter Reset now", "the operation takes no argument, not \"now\""},
+        FailCase{"call /Counter Fly", "call /Counter: no behaviour there has the operation Fly"},
+        // Fingers.
+        FailCase{"finger up 1", "finger up 1: the finger is not down"},
+        FailCase{"finger move 3 at 0 0", "finger move 3: the finger is not down"},
+        FailCase{"finger down 11 /Canvas/Ok", "usage: finger down FINGER PATH | finger down FINGER at X Y"},
+        FailCase{"finger down 0 at 0 0", "usage: finger down"},
+        FailCase{"finger down 1 /Canvas/Covered",
+                 "finger down 1 /Canvas/Covered: the tap at (400, 0) lands on "
+                 "/Canvas/Cover"},
+        FailCase{"finger down 1 /Canvas/Gone", "the object is hidden"},
+        FailCase{"finger sideways 1",
+                 "usage: finger down FINGER PATH | finger down FINGER at X Y | finger move"},
+        FailCase{"run nowhere.jxs", "run nowhere.jxs: "}, FailCase{"expect", "usage: expect WHAT ..."},
+        FailCase{"finger", "usage: finger down FINGER PATH"}));
 
 TEST_F(ScriptTest, AFailedCheckAfterPassingOnesNamesItsOwnLine) {
     const char* script =
@@ -217,6 +317,76 @@ TEST_F(ScriptTest, ATapNeedsAnInterfaceLayer) {
 TEST_F(ScriptTest, AScriptFileThatCannotBeOpenedFails) {
     EXPECT_EQ(runner->Run(root() / "missing.jxs"), 1);
     EXPECT_NE(runner->failure().find("cannot open the script"), std::string::npos);
+}
+
+// --- Scripts that play other scripts ---
+
+void WriteScript(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+TEST_F(ScriptTest, RunPlaysAnotherScriptFromTheFolderOfTheOneRunningIt) {
+    const auto dir = root() / "scripts";
+    WriteScript(dir / "outer.jxs",
+                "scene ScriptScene\nrun lib/press.jxs\nexpect pref int spaces 2\nexpect spaces 2\n");
+    WriteScript(dir / "lib/press.jxs", "press Space\nexpect spaces 1\nrun again.jxs\n");  // lib/again.jxs
+    WriteScript(dir / "lib/again.jxs", "press Space\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runner->Run(dir / "outer.jxs"), 0) << runner->failure();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("script outer.jxs: 3 checks passed"), std::string::npos) << err;
+}
+
+TEST_F(ScriptTest, AFailureInsideARunNamesEachScriptAndLine) {
+    const auto dir = root() / "scripts";
+    WriteScript(dir / "outer.jxs", "scene ScriptScene\n\nrun lib/inner.jxs\nset pref int after 1\n");
+    WriteScript(dir / "lib/inner.jxs", "# presses once\npress Space\nrun deeper.jxs\nset pref int after 1\n");
+    WriteScript(dir / "lib/deeper.jxs", "expect pref int spaces 7\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runner->Run(dir / "outer.jxs"), 1);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string want =
+        "outer.jxs:3 > inner.jxs:3 > deeper.jxs:1: expect pref int spaces: expected 7, found 1";
+    EXPECT_EQ(runner->failure(), want);
+    EXPECT_NE(err.find("FAILED " + want), std::string::npos) << err;
+    EXPECT_FALSE(world->prefs().HasKey("after"));
+}
+
+TEST_F(ScriptTest, ARunThatCannotBePlayedFailsAtItsLine) {
+    const auto dir = root() / "scripts";
+    WriteScript(dir / "self.jxs", "run self.jxs\n");
+    WriteScript(dir / "lib/empty.jxs", "");
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"run self.jxs", "run self.jxs: scripts nest more than 16 deep (does a script run itself?)"},
+        {"run lib", "is a folder, not a script"},
+        {"run lib/none.jxs", "cannot open the script"},
+        {"run", "usage: run FILE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteScript(dir / "outer.jxs", std::string("frames 1\n") + c.line + "\n");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(runner->Run(dir / "outer.jxs"), 1);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(runner->failure().rfind("outer.jxs:2", 0), 0u) << runner->failure();
+        EXPECT_NE(runner->failure().find(c.message), std::string::npos) << runner->failure();
+    }
+    // An empty script is played and passes.
+    WriteScript(dir / "outer.jxs", "run lib/empty.jxs\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runner->Run(dir / "outer.jxs"), 0) << runner->failure();
+    ::testing::internal::GetCapturedStderr();
+}
+
+TEST_F(ScriptTest, AFolderGivenAsTheScriptFails) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runner->Run(root()), 1);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(runner->failure().find("is a folder, not a script"), std::string::npos) << runner->failure();
 }
 
 struct TokenCase {

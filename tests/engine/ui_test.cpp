@@ -240,6 +240,71 @@ TEST_F(UiTest, ANonInteractableButtonGivesNoPressNoClick) {
     EXPECT_EQ(probe->hits, 0);
 }
 
+// --- Several pointers ---
+
+TEST_F(UiTest, EachFingerPressesAndReleasesItsOwnButton) {
+    Load("ui_buttons");
+    Button* ok = Obj("/Ok")->Get<Button>();
+    Button* other = Obj("/Other")->Get<Button>();
+    int okClicks = 0, otherClicks = 0, okUps = 0;
+    ok->AddListener([&] { ++okClicks; });
+    other->AddListener([&] { ++otherClicks; });
+    ok->onPointerUp.push_back([&] { ++okUps; });
+
+    // Finger 1 holds Ok; finger 2 taps Other twice meanwhile.
+    world.input.PointerDown(1, {0, 0});
+    Frame();
+    for (int i = 0; i < 2; ++i) {
+        world.input.PointerDown(2, {0, -300});
+        Frame();
+        EXPECT_TRUE(ok->isPressed());
+        EXPECT_TRUE(other->isPressed());
+        world.input.PointerUp(2, {0, -300});
+        Frame();
+        EXPECT_TRUE(ok->isPressed()) << "the other finger's release leaves Ok held";
+        EXPECT_FALSE(other->isPressed());
+    }
+    EXPECT_EQ(otherClicks, 2);
+    EXPECT_EQ(okUps, 0);
+    EXPECT_EQ(ui->pressedObject(1), Obj("/Ok"));
+    world.input.PointerUp(1, {0, 0});
+    Frame();
+    EXPECT_EQ(okClicks, 1);
+    EXPECT_EQ(okUps, 1);
+    EXPECT_FALSE(ok->isPressed());
+
+    // The mouse and a finger at once, both on Ok: held until the last lets go,
+    // one release for the hold, a click for each.
+    world.input.PointerDown(Input::kMouse, {0, 0});
+    world.input.PointerDown(3, {5, 5});
+    Frame();
+    world.input.PointerUp(Input::kMouse, {0, 0});
+    Frame();
+    EXPECT_TRUE(ok->isPressed());
+    EXPECT_EQ(okUps, 1);
+    world.input.PointerUp(3, {5, 5});
+    Frame();
+    EXPECT_FALSE(ok->isPressed());
+    EXPECT_EQ(okUps, 2);
+    EXPECT_EQ(okClicks, 3);
+}
+
+TEST_F(UiTest, ASceneSwitchReleasesEveryFingersHold) {
+    Load("ui_buttons");
+    Button* ok = Obj("/Ok")->Get<Button>();
+    Button* other = Obj("/Other")->Get<Button>();
+    world.DontDestroyOnLoad(Obj("/Ok"));
+    world.DontDestroyOnLoad(Obj("/Other"));
+    world.input.PointerDown(1, {0, 0});
+    world.input.PointerDown(2, {0, -300});
+    Frame();
+    ASSERT_TRUE(ok->isPressed());
+    ASSERT_TRUE(other->isPressed());
+    Load("ui_buttons");
+    EXPECT_FALSE(ok->isPressed());
+    EXPECT_FALSE(other->isPressed());
+}
+
 TEST_F(UiTest, RemovingRunTimeListenersKeepsTheSceneBindings) {
     Load("ui_buttons");
     Button* ok = Obj("/Ok")->Get<Button>();

@@ -18,6 +18,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/World.h"
 #include "engine/ui/SpriteRenderer.h"
+#include "engine/ui/Text.h"
 #include "game/bamboo_forest/MountainParallax.h"
 #include "game/bamboo_forest/NewBehaviourScript.h"
 #include "game/field/CamFollow.h"
@@ -292,6 +293,13 @@ class PickupTest : public FieldWorld {
         eng::SceneObject* bag = world.CreateObject("Inventory");
         bag->SetActive(false);
         inventory = bag->Add<InventorySystem>();
+        // The references a scene's inventory must hold, on stand-ins.
+        eng::SceneObject* slots = world.CreateObject("Slots", bag);
+        inventory->bagSlot.Set(slots);
+        inventory->descriptionText.Set(slots->Add<eng::Text>());
+        for (auto* icon : {&inventory->luBanMemPiece1, &inventory->luBanMemPiece2, &inventory->luBanMemPiece3,
+                           &inventory->tool})
+            icon->Set(slots);
         for (int id = 0; id <= 4; ++id)
             inventory->allItems.push_back(Item{id, "item" + std::to_string(id), {}, ""});
         bag->SetActive(true);

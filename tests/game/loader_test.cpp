@@ -314,6 +314,26 @@ TEST_F(LoaderTest, ListsThatDoNotPairUpAreReported) {
     for (int i = 0; i < 20; ++i) Loader()->LoadNextScene("Workshop");  // never reads past the captions
 }
 
+TEST_F(LoaderTest, ALoaderOrCoverWithoutItsReferencesDoesNotLoad) {
+    struct Case {
+        const char* json;
+        const char* field;
+    };
+    const Case cases[] = {
+        {R"({ "objects": [ { "name": "Loader", "behaviours": [ { "type": "LoadManager" } ] } ] })",
+         "LoadManager.loadPanel"},
+        {R"({ "objects": [ { "name": "Cover", "behaviours": [ { "type": "PreviousLoadPanel" } ] } ] })",
+         "PreviousLoadPanel.loadManager"},
+    };
+    MakeWorld();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::ofstream(dir / "assets" / "scenes" / "Bare.json", std::ios::binary) << c.json;
+        EXPECT_FALSE(world->LoadScene("Bare"));
+        EXPECT_TRUE(world->log.Contains(c.field)) << LogText();
+    }
+}
+
 // The game's one loading screen, included by every scene that changes scenes.
 TEST_F(LoaderTest, TheSharedLoadingScreenPairsAtLeastFourPicturesWithCaptions) {
     std::ofstream(dir / "assets" / "scenes" / "Shared.json")

@@ -283,6 +283,41 @@ TEST_F(PlayerTest, CatchClipResetsCatch) {
     EXPECT_EQ(animator->CurrentStateName(), "idle");
 }
 
+// Two fingers, as on a phone: one holds the walk-right button, the other taps
+// jump. The jump button feeds no walk, so the player keeps running right
+// through the whole jump, at full speed while airborne.
+TEST_F(PlayerTest, HoldingWalkWithOneFingerAndTappingJumpWithAnotherGivesARunningJump) {
+    const float groundY = Y();
+    world.input.PointerDown(1, ButtonCentre("/Right"));
+    Frames(20);
+    ASSERT_NEAR(body->velocity().x, 5.0f, 1e-4f);
+    world.input.PointerDown(2, ButtonCentre("/JumpBtn"));
+    Frames(1);
+    world.input.PointerUp(2, ButtonCentre("/JumpBtn"));
+    Frames(1);
+    EXPECT_TRUE(Param("prejump"));
+    EXPECT_EQ(CustomInputManager::horizontalAxis(), 1.0f);
+
+    float top = groundY, x0 = X();
+    int airborne = 0;
+    for (int i = 0; i < 240 && (airborne == 0 || !move->isGround); ++i) {
+        Frames(1);
+        top = std::max(top, Y());
+        if (!move->isGround) {
+            ++airborne;
+            EXPECT_NEAR(body->velocity().x, 5.0f, 1e-4f) << "airborne frame " << airborne;
+        }
+    }
+    EXPECT_GT(top, groundY + 3.0f);
+    EXPECT_GT(airborne, 30);
+    // Running all the way: about 5 units for each second in the air.
+    EXPECT_GT(X() - x0, 5.0f * float(airborne) / 60.0f - 0.2f);
+    EXPECT_TRUE(move->facingRight());
+    world.input.PointerUp(1, ButtonCentre("/Right"));
+    Frames(2);
+    EXPECT_EQ(body->velocity().x, 0.0f);
+}
+
 TEST_F(PlayerTest, JumpFromTheButtonThroughTheAnimationAndBack) {
     const float groundY = Y();
     // A tap: press one frame, release the next (the click).
