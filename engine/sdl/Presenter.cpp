@@ -291,8 +291,7 @@ bool Presenter::SaveScreenshot(const std::string& pngPath) {
     int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch);
     SDL_SetRenderTarget(renderer_, nullptr);
     bool ok = rc == 0 && IMG_SavePNG(s, pngPath.c_str()) == 0;
-    if (!ok)
-        world_.log.Error("screenshot " + pngPath + " not saved: " + (rc ? SDL_GetError() : IMG_GetError()));
+    if (!ok) world_.log.Error("screenshot " + pngPath + " not saved: " + SDL_GetError());
     SDL_FreeSurface(s);
     return ok;
 }

@@ -1,20 +1,23 @@
-// The menu controller of a scene: opens and closes its menu panels (settings,
-// the work bench, grandpa's note, the bag, the message panel, the Luban-lock
-// panel, the bamboo forest's memory panel) through each panel's PanelAnim.
-// Besides the sliding it keeps the menu readable on a small screen: one menu
-// panel at a time (the newest shown wins, whoever showed it: a button, the bag
-// key or an interaction point), a dimmed backdrop under an open panel that
-// takes the taps meant for what lies below, and no menu and no walk or jump
-// button while a story panel (the prologue, a visit) runs.
-//
-// One per scene with menu panels, reachable through `menuCtrl`; the scene's
-// buttons call the operations, and the player's bag key (PlayerMove) calls
-// the bag's two. The scene sets only the panels it has; an operation on a
-// panel the scene lacks logs a warning and does nothing.
+// The workshop's menu panels (settings, work bench, the two craft panels,
+// grandpa's note, the bag, the girl's message, the extra fish lamps) and the
+// bamboo forest's memory panel: each operation shows a panel and slides it in,
+// or slides it out (the panel hides itself at the end), through the panel's
+// PanelAnim, remembering that PanelAnim in `panelAnim`. Three operations also
+// touch a craft: closing the fish-lamp panel ends the puzzle's attempt,
+// opening the extra-lamps panel records the extra lamps, closing the Luban
+// panel clears its cards. Besides the sliding it keeps the menu readable on a
+// small screen: one menu panel at a time (the newest shown wins, whoever
+// showed it: a button, the bag key or an interaction point), a dimmed backdrop
+// under an open panel that takes the taps meant for what lies below, and no
+// menu and no walk or jump button while a story panel (the prologue, a visit)
+// runs. One per scene with such panels; the panels' buttons call it, the
+// player's bag key (PlayerMove) calls the bag's two, and the Luban lock opens
+// its panel through `menuCtrl`.
 #pragma once
 
 #include <vector>
 
+#include "engine/core/Handle.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
 
@@ -28,10 +31,10 @@ class PanelAnim;
 
 class MenuCtrl : public eng::Behaviour {
   public:
-    // The scene's menu controller; empty once its scene is gone.
+    // The menu controller of the current scene; empty once its scene is gone.
     static eng::Slot<MenuCtrl> menuCtrl;
 
-    // --- Scene data: the panels (each carries a PanelAnim) ---
+    // --- Scene data: the panels, each carrying a PanelAnim ---
     eng::Ref<eng::SceneObject> workshopSettingPanel;
     eng::Ref<eng::SceneObject> workshopWorkPanel;
     eng::Ref<eng::SceneObject> workshop_FishLightWorkPanel;
@@ -40,7 +43,8 @@ class MenuCtrl : public eng::Behaviour {
     eng::Ref<eng::SceneObject> workshop_GirlMsgPanel;
     eng::Ref<eng::SceneObject> workshop_LuBanWorkPanel;
     eng::Ref<eng::SceneObject> workshop_MoreLightPanel;
-    eng::Ref<eng::SceneObject> BambooForest_LubanMemoryPanel;  // NOLINT(readability-identifier-naming)
+    eng::Ref<eng::SceneObject>
+        BambooForest_LubanMemoryPanel;  // NOLINT(readability-identifier-naming): scene-data name
     // The sliding part of the panel most recently opened or closed.
     eng::Ref<PanelAnim> panelAnim;
 
@@ -54,11 +58,11 @@ class MenuCtrl : public eng::Behaviour {
     std::vector<eng::Ref<eng::CanvasGroup>> lockedControls;
 
     // Fields: the nine panels, backdrop, storyPanels, lockedControls. Ops:
-    // every Open and Close below.
+    // every Open/Close below.
     static void DescribeFields(eng::Fields<MenuCtrl>& f);
 
-    // Takes `menuCtrl` unless a live controller holds it (a second controller
-    // in one scene neither registers nor removes anything).
+    // Registers in `menuCtrl` unless a live controller already has (the newcomer
+    // then stays unregistered and says so).
     void OnCreate() override;
     // One panel at a time, the backdrop, the story lock.
     void OnTick() override;
@@ -67,6 +71,8 @@ class MenuCtrl : public eng::Behaviour {
     void CloseWorkshopSettingPanel();
     void OpenWorkshopWorkPanel();
     void CloseWorkshopWorkPanel();
+    // Slides the fish-lamp panel out and ends the puzzle's attempt with no result.
+    void CloseWorkshop_FishLightWorkPanel();
     void OpenWorkshop_GrandpaNotePanel();
     void CloseWorkshop_GrandpaNotePanel();
     void OpenWorkshop_BagPanel();
@@ -74,19 +80,24 @@ class MenuCtrl : public eng::Behaviour {
     void OpenWorkshop_GirlMsgPanel();
     void CloseWorkshop_GirlMsgPanel();
     void OpenWorkshop_LuBanWorkPanel();
+    // Slides the Luban panel out, removes its cards and stops taps on them.
+    void CloseWorkshop_LuBanWorkPanel();
+    // Records the extra fish lamps ("moreFishLightGet"), then opens their panel.
+    void OpenWorkshop_MoreLightPanel();
     void OpenBambooForest_LubanMemoryPanel();
     void CloseBambooForest_LubanMemoryPanel();
 
     // The panel that stays when several show (the newest); null when none.
     eng::SceneObject* current() const { return current_.Get(); }
-    // Whether the story lock holds the toolbar and the walk buttons this frame.
+    // Whether a story panel holds the menu and the walk buttons this frame.
     bool storyRunning() const;
 
   private:
-    void Open(const eng::Ref<eng::SceneObject>& panel, const char* what);
-    void Close(const eng::Ref<eng::SceneObject>& panel, const char* what);
     std::vector<eng::SceneObject*> Panels() const;
     void CloseAllBut(eng::SceneObject* keep);
+    void Open(const eng::Ref<eng::SceneObject>& panel, const char* field);
+    void Close(const eng::Ref<eng::SceneObject>& panel, const char* field);
+    PanelAnim* SlideOf(const eng::Ref<eng::SceneObject>& panel, const char* field);
 
     eng::Ref<eng::SceneObject> current_;
     std::vector<eng::Ref<eng::SceneObject>> shownLastTick_;

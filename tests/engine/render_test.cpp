@@ -53,8 +53,8 @@ Frame FromSurface(SDL_Surface* s) {
     f.h = c->h;
     f.px.resize(size_t(f.w) * size_t(f.h) * 4);
     for (int y = 0; y < f.h; ++y)
-        std::memcpy(&f.px[size_t(y) * size_t(f.w) * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch,
-                    size_t(f.w) * 4);
+        std::memcpy(&f.px[size_t(y) * size_t(f.w) * 4],
+                    static_cast<uint8_t*>(c->pixels) + std::ptrdiff_t(y) * c->pitch, size_t(f.w) * 4);
     SDL_FreeSurface(c);
     return f;
 }

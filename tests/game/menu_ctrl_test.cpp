@@ -144,7 +144,7 @@ TEST_F(MenuCtrlTest, APanelTheSceneLacksIsLoggedAndNothingHappens) {
     menu->CloseBambooForest_LubanMemoryPanel();
     Frames(1);
     EXPECT_FALSE(backdrop->activeSelf());
-    EXPECT_TRUE(world->log.Contains("workshop_GrandpaNotePanel is not set"));
+    EXPECT_TRUE(world->log.Contains("workshop_GrandpaNotePanel is not a panel"));
 }
 
 }  // namespace
