@@ -5,6 +5,7 @@
 // by a script.
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL_hints.h>
+
 #include "app/AssetDirs.h"
 #include "app/GameWorld.h"
 #include "engine/scene/Display.h"
@@ -22,6 +25,30 @@
 #include "game/register.h"
 
 namespace {
+
+// SIGTERM or SIGINT asks the game to quit: the loops see it between frames and
+// end as a closed window does (the app-quit event, so the bag is saved). A
+// second signal ends the process at once.
+volatile std::sig_atomic_t quitSignal = 0;
+
+extern "C" void OnQuitSignal(int sig) {
+    quitSignal = sig;
+    std::signal(sig, SIG_DFL);
+}
+
+void CatchQuitSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+// True once a quit signal came; the World is told to quit.
+bool QuitSignalled(eng::World& world) {
+    if (quitSignal) world.Quit();
+    return quitSignal != 0;
+}
 
 struct Options {
     bool headless = false;
@@ -124,9 +151,9 @@ void RunWindow(eng::World& world, eng::Display& presenter, int frames) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     for (int i = 0; (frames < 0 || i < frames) && !world.quitRequested(); ++i) {
-        if (!presenter.PumpEvents()) break;
+        if (QuitSignalled(world) || !presenter.PumpEvents()) break;
         if (presenter.paused()) {
-            while (presenter.paused() && presenter.WaitWhilePaused()) {
+            while (presenter.paused() && !QuitSignalled(world) && presenter.WaitWhilePaused()) {
             }
             last = Clock::now();  // the time away is not one long frame
             if (world.quitRequested()) break;
@@ -147,6 +174,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     Options opt = *parsed;
+    // Ours, not SDL's (which turns them into a quit event only a window reads).
+    CatchQuitSignals();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     app::AssetDirsResult assets = app::FindAssetDirs(app::ExecutableDir(), opt.assetDirs);
     if (assets.dirs.empty()) {
         std::fprintf(stderr, "cannot find the game's assets: %s\n", assets.error.c_str());
@@ -177,6 +207,7 @@ int main(int argc, char** argv) {
     eng::Display* presenter = world.Get<eng::Display>();
 
     auto frame = [&] {
+        if (QuitSignalled(world)) return;
         // A script shown in a window keeps the fixed clock (runs stay repeatable)
         // but keeps the window alive and paced.
         if (presenter && !opt.headless) presenter->PumpEvents();
@@ -188,7 +219,11 @@ int main(int argc, char** argv) {
         // A script starts in the first scene unless its first command names another.
         eng::ScriptRunner runner(world, frame);
         game::AddScriptCommands(runner);
-        return runner.Run(opt.script);
+        int rc = runner.Run(opt.script);
+        if (!quitSignal) return rc;
+        world.SendAppQuit();
+        std::fprintf(stderr, "stopped by signal %d before the script's end\n", int(quitSignal));
+        return 128 + quitSignal;
     }
     if (!world.LoadScene(opt.scene)) return 1;
     if (opt.headless) {
@@ -204,5 +239,9 @@ int main(int argc, char** argv) {
         }
     }
     world.SendAppQuit();
+    if (quitSignal) {
+        std::fprintf(stderr, "stopped by signal %d\n", int(quitSignal));
+        return 128 + quitSignal;
+    }
     return 0;
 }

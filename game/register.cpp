@@ -33,13 +33,20 @@
 #include "game/system/GuideManager.h"
 #include "game/system/InteractCtrl.h"
 #include "game/system/LoadManager.h"
+#include "game/system/MenuCtrl.h"
 #include "game/system/PanelAnim.h"
 #include "game/system/PreviousLoadPanel.h"
+#include "game/workshop/AiCaoManager.h"
+#include "game/workshop/CabinetDisplay.h"
 #include "game/workshop/MsgCtrl.h"
 #include "game/workshop/PrologueStart.h"
 #include "game/workshop/WorkshopGameManager.h"
 #include "game/workshop/WorkshopInteract.h"
 #include "game/workshop/ZhangBoEventCtrl.h"
+#include "game/workshop/fish_light_puzzle/PuzzleManager.h"
+#include "game/workshop/fish_light_puzzle/PuzzlePiece.h"
+#include "game/workshop/luban_sequence/LuBanSequenceManager.h"
+#include "game/workshop/luban_sequence/StepSequence.h"
 
 namespace game {
 
@@ -65,6 +72,7 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<LubanMemoryPieces>("LubanMemoryPieces");
     r.Register<ZhangBoEventCtrl>("ZhangBoEventCtrl");
     r.Register<PrologueStart>("PrologueStart");
+    r.Register<SingleDemo>("SingleDemo");
     r.Register<LoadManager>("LoadManager");
     r.Register<PreviousLoadPanel>("PreviousLoadPanel");
     r.Register<ItemPickUp>("ItemPickUp");
@@ -73,7 +81,13 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<ItemFloat>("ItemFloat");
     r.Register<NewBehaviourScript>("NewBehaviourScript");
     r.Register<ChouBeiSyatem>("ChouBeiSyatem");
-    r.Register<SingleDemo>("SingleDemo");
+    r.Register<MenuCtrl>("MenuCtrl");
+    r.Register<PuzzleManager>("PuzzleManager");
+    r.Register<PuzzlePiece>("PuzzlePiece");
+    r.Register<LuBanSequenceManager>("LuBanSequenceManager");
+    r.Register<StepSequence>("StepSequence");
+    r.Register<AiCaoManager>("AiCaoManager");
+    r.Register<CabinetDisplay>("CabinetDisplay");
 }
 
 void AddScriptCommands(eng::ScriptRunner& runner) {

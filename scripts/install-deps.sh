@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-noto-cjk fonttools python3
   libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri
   xvfb xauth
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-tidy
   mono-mcs mono-runtime
 )
 

@@ -46,8 +46,9 @@ struct Rect {
 inline float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
+// Exact at both ends, so the last step of a tween (t = 1) lands on `b` itself.
 inline float Lerp(float a, float b, float t) {
-    return a + (b - a) * t;
+    return t == 1.0f ? b : a + (b - a) * t;
 }
 inline Vec2 Lerp(Vec2 a, Vec2 b, float t) {
     return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t)};

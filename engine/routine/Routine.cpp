@@ -11,6 +11,20 @@ namespace eng {
 // length; the tolerance keeps 90 frames of 1/60 s from missing 1.5 s by a hair.
 static constexpr double kSecondsTolerance = 1e-6;
 
+Routine::TweenAwaiter Routine::promise_type::await_transform(Tween t) {
+    // NaN counts as no time at all, so `!(seconds > 0)` rather than `seconds <= 0`.
+    if (!(t.seconds > 0)) {
+        if (t.apply) t.apply(1.0f);
+        state->wait = WaitKind::Frame;  // only reached when `apply` stopped the routine
+        return {!state->stopped};
+    }
+    if (t.apply) t.apply(t.curve.Evaluate(0.0f));
+    state->wait = WaitKind::Tween;
+    state->remaining = 0;
+    state->tween = std::move(t);
+    return {false};
+}
+
 RoutineScheduler::~RoutineScheduler() {
     StopAll();
 }
@@ -34,17 +48,43 @@ void RoutineScheduler::Step(const std::shared_ptr<RoutineState>& s, int64_t fram
     s->executing = false;
     s->suspendFrame = frame;
     if (s->error) {
-        try {
-            std::rethrow_exception(s->error);
-        } catch (const std::exception& e) {
-            log_.Error(std::string("timed routine ended by an exception: ") + e.what());
-        } catch (...) {
-            log_.Error("timed routine ended by an unknown exception");
-        }
+        ReportError(*s, s->error);
         s->error = nullptr;
-        s->stopped = true;
     }
     if (s->handle.done() || s->stopped) Finish(*s);
+}
+
+void RoutineScheduler::ReportError(RoutineState& s, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const std::exception& e) {
+        log_.Error(std::string("timed routine ended by an exception: ") + e.what());
+    } catch (...) {
+        log_.Error("timed routine ended by an unknown exception");
+    }
+    s.stopped = true;
+}
+
+bool RoutineScheduler::AdvanceTween(RoutineState& s, const Time& time) {
+    Tween& tw = s.tween;
+    s.remaining += tw.time == TweenTime::Realtime ? time.unscaledDeltaTime() : time.deltaTime();
+    const bool ended = s.remaining >= double(tw.seconds) - kSecondsTolerance;
+    const float t = ended ? 1.0f : tw.curve.Evaluate(float(s.remaining / double(tw.seconds)));
+    // Marked as executing, so that `apply` stopping this routine (or its owner)
+    // does not destroy the function while it runs.
+    s.executing = true;
+    try {
+        if (tw.apply) tw.apply(t);
+    } catch (...) {
+        ReportError(s, std::current_exception());
+    }
+    s.executing = false;
+    if (s.stopped) {
+        Finish(s);
+        return false;
+    }
+    if (ended) tw.apply = nullptr;
+    return ended;
 }
 
 void RoutineScheduler::Finish(RoutineState& s) {
@@ -55,6 +95,7 @@ void RoutineScheduler::Finish(RoutineState& s) {
     }
     s.done = true;
     s.condition = nullptr;
+    s.tween.apply = nullptr;
 }
 
 void RoutineScheduler::Stop(const RoutineHandle& h) {
@@ -108,6 +149,9 @@ void RoutineScheduler::ResumeReady(const Time& time) {
                 break;
             case WaitKind::While:
                 ready = !s->condition();
+                break;
+            case WaitKind::Tween:
+                ready = AdvanceTween(*s, time);
                 break;
             case WaitKind::Routine: {
                 auto o = s->other.lock();

@@ -7,6 +7,7 @@
 //     co_await Until{[this] { return done; }};
 //     co_await While{[this] { return busy; }};
 //     co_await otherHandle;            // until another routine has ended
+//     co_await Tween{0.5f, curve, [&](float t) { SetPosition(Lerp(from, to, t)); }};
 // Its first step runs inside StartRoutine. It ends when it returns, when it is
 // stopped (by handle or all of its owner's), when its owner is destroyed or when
 // its owner's object goes inactive; disabling the behaviour does not stop it.
@@ -14,6 +15,9 @@
 //
 // g++ 12: do not co_await inside a braced initializer, and never write a
 // routine as a capturing lambda (its captures dangle); use member functions.
+// Likewise a lambda written inside a co_await expression (a Tween's `apply`)
+// captures by reference only ([&], [this]): g++ 12 destroys a closure that
+// owns a copy of a string or a vector twice there.
 #pragma once
 
 #include <coroutine>
@@ -22,6 +26,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/core/Curve.h"
 
 namespace eng {
 
@@ -43,7 +49,36 @@ struct While {
     std::function<bool()> condition;
 };
 
-enum class WaitKind { None, Frame, Seconds, Realtime, Until, While, Routine };
+// Changes a value over `seconds` along `curve`, one step a frame; `apply` is
+// given the curve's value at the fraction of the time gone by. The rule for
+// every tween, so fades and slides agree to the frame:
+//   - the first call, t = curve(0), is made at once, where the co_await is
+//     reached (inside StartRoutine when the tween comes first);
+//   - each following frame adds that frame's time (scaled game time, or real
+//     time with TweenTime::Realtime) and calls `apply` once, also when no time
+//     passed (a paused game holds the value);
+//   - the frame on which the time reaches `seconds` calls `apply(1)` exactly,
+//     whatever the curve's last key, and the routine goes on in that frame;
+//   - zero, negative or NaN seconds call `apply(1)` once, at once, and the
+//     routine goes on without waiting for a frame;
+//   - a routine stopped mid-tween (by handle, by its owner's destruction or by
+//     its owner's object going inactive) makes no further call.
+// `apply` runs while the routine is suspended, so it must capture only what
+// outlives the routine's frame (its locals and `this` do).
+enum class TweenTime { Scaled, Realtime };
+struct Tween {
+    // A constructor, not an aggregate: g++ 12 destroys the members of a braced
+    // aggregate temporary twice when it is the operand of co_await.
+    Tween(float seconds_, Curve curve_, std::function<void(float)> apply_,
+          TweenTime time_ = TweenTime::Scaled)
+        : seconds(seconds_), curve(std::move(curve_)), apply(std::move(apply_)), time(time_) {}
+    float seconds;
+    Curve curve;
+    std::function<void(float)> apply;
+    TweenTime time;
+};
+
+enum class WaitKind { None, Frame, Seconds, Realtime, Until, While, Routine, Tween };
 
 struct RoutineState {
     std::coroutine_handle<> handle;
@@ -52,6 +87,7 @@ struct RoutineState {
     double remaining = 0;
     std::function<bool()> condition;
     std::weak_ptr<RoutineState> other;
+    Tween tween{0, Curve::Linear(), nullptr};  // the tween running; `remaining` counts its time gone by
     int64_t suspendFrame = 0;
     bool executing = false;
     bool stopped = false;
@@ -84,6 +120,13 @@ class Routine {
     struct WaitAwaiter {
         RoutineState* state;
         bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        void await_resume() const noexcept {}
+    };
+    // A tween that already ended where it was reached does not suspend.
+    struct TweenAwaiter {
+        bool ended;
+        bool await_ready() const noexcept { return ended; }
         void await_suspend(std::coroutine_handle<>) const noexcept {}
         void await_resume() const noexcept {}
     };
@@ -121,6 +164,7 @@ class Routine {
             state->condition = std::move(w.condition);
             return {state};
         }
+        TweenAwaiter await_transform(Tween t);
         WaitAwaiter await_transform(const RoutineHandle& h) {
             state->wait = WaitKind::Routine;
             state->other = h.state();
@@ -172,6 +216,10 @@ class RoutineScheduler {
 
   private:
     void Step(const std::shared_ptr<RoutineState>& s, int64_t frame);
+    // One frame of a tween: true when it has reached its end.
+    bool AdvanceTween(RoutineState& s, const Time& time);
+    // Logs the exception a routine ended by and marks it stopped.
+    void ReportError(RoutineState& s, std::exception_ptr error);
     void Finish(RoutineState& s);
     Log& log_;
     std::vector<std::shared_ptr<RoutineState>> routines_;

@@ -64,7 +64,7 @@ std::vector<std::unique_ptr<SceneObject>> SceneBuilder::BuildScene(const json& d
 }
 
 std::unique_ptr<SceneObject> SceneBuilder::BuildObject(const json& def, SceneObject* parent,
-                                                       std::shared_ptr<const json> doc) {
+                                                       const std::shared_ptr<const json>& doc) {
     if (!doc) {
         doc_ = std::make_shared<const json>(def);
         return BuildObject(*doc_, parent, doc_);

@@ -48,7 +48,7 @@ class SceneBuilder {
     // {"objects": [ ...object... ]}
     std::vector<std::unique_ptr<SceneObject>> BuildScene(const nlohmann::json& data);
     std::unique_ptr<SceneObject> BuildObject(const nlohmann::json& def, SceneObject* parent,
-                                             std::shared_ptr<const nlohmann::json> doc = nullptr);
+                                             const std::shared_ptr<const nlohmann::json>& doc = nullptr);
     // Resolves every deferred reference. `root` is a template copy's root; `sceneRoots`
     // the roots of a scene being built. With `validateOnly`, absolute paths are not resolved.
     void ResolveDeferred(SceneObject* root, std::vector<std::unique_ptr<SceneObject>>* sceneRoots = nullptr,

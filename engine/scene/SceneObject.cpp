@@ -169,7 +169,7 @@ void SceneObject::SetCanvasPosition(Vec2 p) {
     Vec2 pscale = rp ? rp->WorldScale() : Vec2{1, 1};
     Vec2 d = p - cur;
     rect->anchoredPosition =
-        rect->anchoredPosition + Vec2{pscale.x ? d.x / pscale.x : 0, pscale.y ? d.y / pscale.y : 0};
+        rect->anchoredPosition + Vec2{pscale.x != 0 ? d.x / pscale.x : 0, pscale.y != 0 ? d.y / pscale.y : 0};
 }
 
 Rect SceneObject::CanvasRect() const {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/Curve.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 
@@ -40,32 +41,6 @@ struct AudioClip {
     std::string name;
     std::string path;  // absolute path of the file found at load
     bool empty() const { return name.empty(); }
-};
-
-// An easing curve through keys (time, value), smooth with flat tangents at each
-// key, so two keys make the cubic ease-in-out. Evaluation clamps time to the keys.
-class Curve {
-  public:
-    struct Key {
-        float time, value;
-    };
-    Curve() : Curve(EaseInOut()) {}
-    explicit Curve(std::vector<Key> keys) : keys_(std::move(keys)) {}
-    static Curve EaseInOut(float t0 = 0, float v0 = 0, float t1 = 1, float v1 = 1) {
-        return Curve(std::vector<Key>{{t0, v0}, {t1, v1}});
-    }
-    static Curve Linear(float t0 = 0, float v0 = 0, float t1 = 1, float v1 = 1) {
-        Curve c(std::vector<Key>{{t0, v0}, {t1, v1}});
-        c.linear_ = true;
-        return c;
-    }
-    float Evaluate(float t) const;
-    const std::vector<Key>& keys() const { return keys_; }
-    bool linear() const { return linear_; }
-
-  private:
-    std::vector<Key> keys_;
-    bool linear_ = false;
 };
 
 // The argument a binding passes to its operation.

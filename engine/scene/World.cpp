@@ -64,10 +64,7 @@ SceneObject* World::Attach(std::unique_ptr<SceneObject> obj, SceneObject* parent
         o.world_ = this;
         for (auto& c : o.children_) mark(*c);
     };
-    if (!parent)
-        mark(*raw);
-    else if (parent->attached_)
-        mark(*raw);
+    if (!parent || parent->attached_) mark(*raw);
     TreeChanged();
     return raw;
 }
@@ -167,7 +164,8 @@ void World::SetParent(SceneObject* obj, SceneObject* parent, int index) {
         auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == raw; });
         auto moved = std::move(*it);
         list.erase(it);
-        list.insert(list.begin() + std::min<size_t>(size_t(index), list.size()), std::move(moved));
+        list.insert(list.begin() + std::ptrdiff_t(std::min<size_t>(size_t(index), list.size())),
+                    std::move(moved));
     }
     bool nowActive = raw->activeInHierarchy();
     if (!wasActive && nowActive) Activated(*raw);
@@ -525,6 +523,7 @@ void World::SwitchTo(const std::string& name, std::vector<std::unique_ptr<SceneO
     for (auto* o : old) DestroyNow(o);
     pendingDestroy_.clear();
     std::vector<SceneObject*> added;
+    added.reserve(staged.size());
     for (auto& s : staged) added.push_back(Attach(std::move(s), nullptr));
     sceneName_ = name;
     physicsAccumulator_ = 0;

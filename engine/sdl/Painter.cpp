@@ -53,10 +53,32 @@ const std::string* Painter::Resolve(const std::string& file) {
 void Painter::FillRect(Rect rect, Color color) {
     if (color.a <= 0) return;
     Vec2 tl = ToPixel({rect.x, rect.y + rect.h});
-    SDL_FRect dst{tl.x, tl.y, rect.w * scale_, rect.h * scale_};
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
-    SDL_RenderFillRectF(renderer_, &dst);
+    Op op;
+    op.kind = Op::Kind::Fill;
+    op.dst[0] = tl.x;
+    op.dst[1] = tl.y;
+    op.dst[2] = rect.w * scale_;
+    op.dst[3] = rect.h * scale_;
+    op.rgba[0] = ToByte(color.r);
+    op.rgba[1] = ToByte(color.g);
+    op.rgba[2] = ToByte(color.b);
+    op.rgba[3] = ToByte(color.a);
+    op.blend = op.rgba[3] != 255;
+    ops_.push_back(op);
+}
+
+std::optional<Vec2> Painter::DrawnSize(const std::string& path, const Picture& picture, Rect rect) {
+    auto natural = textures_.NaturalSize(path);
+    if (!natural) return std::nullopt;
+    float w = rect.w * scale_, h = rect.h * scale_;
+    if (picture.hasRect) {
+        float sw = std::clamp(picture.pixelRect.w, 0.0f, natural->x),
+              sh = std::clamp(picture.pixelRect.h, 0.0f, natural->y);
+        if (sw <= 0 || sh <= 0) return std::nullopt;
+        w *= natural->x / sw;
+        h *= natural->y / sh;
+    }
+    return Vec2{w, h};
 }
 
 bool Painter::DrawPicture(const Picture& picture, Rect rect, Color tint, float rotation, Vec2 pivot,
@@ -85,22 +107,37 @@ bool Painter::DrawPicture(const Picture& picture, Rect rect, Color tint, float r
     const TextureCache::Entry* e = textures_.Get(*path, drawnW, drawnH);
     if (!e) return false;
     float kx = float(e->width) / natural->x, ky = float(e->height) / natural->y;
-    SDL_Rect s{int(std::lround(src.x * kx)), int(std::lround(src.y * ky)), int(std::lround(src.w * kx)),
-               int(std::lround(src.h * ky))};
-    s.w = std::max(1, std::min(s.w, e->width - s.x));
-    s.h = std::max(1, std::min(s.h, e->height - s.y));
-    SDL_SetTextureColorMod(e->texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
-    SDL_SetTextureAlphaMod(e->texture, ToByte(tint.a));
-    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (rotation == 0 && flip == 0) {
-        SDL_RenderCopyF(renderer_, e->texture, &s, &dst);
+    Op op;
+    op.texture = e->texture;
+    op.src[0] = int(std::lround(src.x * kx));
+    op.src[1] = int(std::lround(src.y * ky));
+    op.src[2] = std::max(1, std::min(int(std::lround(src.w * kx)), e->width - op.src[0]));
+    op.src[3] = std::max(1, std::min(int(std::lround(src.h * ky)), e->height - op.src[1]));
+    op.dst[0] = dst.x;
+    op.dst[1] = dst.y;
+    op.dst[2] = dst.w;
+    op.dst[3] = dst.h;
+    op.rgba[0] = ToByte(tint.r);
+    op.rgba[1] = ToByte(tint.g);
+    op.rgba[2] = ToByte(tint.b);
+    op.rgba[3] = ToByte(tint.a);
+    op.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (rotation == 0 && op.flip == 0) {
+        op.kind = Op::Kind::Copy;
+        // An opaque picture at full alpha replaces what it covers: copied
+        // unblended it gives the same pixels for much less work in a software
+        // rasteriser. Turned or flipped, it stays blended (the software
+        // renderer fills a turned copy's corners with transparent pixels).
+        op.blend = !(e->opaque && op.rgba[3] == 255);
     } else {
+        op.kind = Op::Kind::CopyTurned;
         Vec2 p = ToPixel(pivot);
-        SDL_FPoint centre{p.x - dst.x, p.y - dst.y};
+        op.centre[0] = p.x - dst.x;
+        op.centre[1] = p.y - dst.y;
         // SDL turns clockwise on a y-down target; our angles turn counter-clockwise.
-        SDL_RenderCopyExF(renderer_, e->texture, &s, &dst, -double(rotation), &centre,
-                          SDL_RendererFlip(flip));
+        op.angle = -rotation;
     }
+    ops_.push_back(op);
     return true;
 }
 
@@ -127,10 +164,23 @@ void Painter::DrawLabel(const Text& label, Rect box, Vec2 unscaledSize, Vec2 sca
         x = std::round(x);
         y = std::round(y);
     }
-    SDL_FRect dst{x, y, w, h};
-    SDL_SetTextureColorMod(e.texture, ToByte(c.r), ToByte(c.g), ToByte(c.b));
-    SDL_SetTextureAlphaMod(e.texture, ToByte(c.a));
-    SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);
+    Op op;
+    op.kind = Op::Kind::Copy;
+    op.texture = e.texture;
+    Handle id = label.handle();
+    op.label = (uint64_t(id.index) << 32) | id.generation;
+    op.labelVersion = label.version() ^ (uint64_t(pixelSize) << 40) ^ (uint64_t(wrapWidth) << 20);
+    op.src[2] = e.width;
+    op.src[3] = e.height;
+    op.dst[0] = x;
+    op.dst[1] = y;
+    op.dst[2] = w;
+    op.dst[3] = h;
+    op.rgba[0] = ToByte(c.r);
+    op.rgba[1] = ToByte(c.g);
+    op.rgba[2] = ToByte(c.b);
+    op.rgba[3] = ToByte(c.a);
+    ops_.push_back(op);
 }
 
 void Painter::DrawSprites(const Camera2D* camera) {
@@ -138,19 +188,42 @@ void Painter::DrawSprites(const Camera2D* camera) {
     Vec2 centre = camera ? camera->Center() : Vec2{0, 0};
     float k = camera ? camera->CanvasUnitsPerWorldUnit() : kCanvasHeight / 2 / 5.4f;
     if (k <= 0) return;
-    for (SpriteRenderer* s : SpriteRenderer::CollectInDrawOrder(world_)) {
+    const auto sprites = SpriteRenderer::CollectInDrawOrder(world_);
+    struct Placed {
+        const std::string* path;
+        Rect rect;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(sprites.size());
+    for (SpriteRenderer* s : sprites) {
         const std::string* path = Resolve(s->picture.file);
-        if (!path) continue;
-        auto natural = textures_.NaturalSize(*path);
-        if (!natural) continue;
+        auto natural = path ? textures_.NaturalSize(*path) : std::nullopt;
+        if (!natural) {
+            placed.push_back({nullptr, {}});
+            continue;
+        }
         Rect wr = s->WorldRect(*natural);
         Rect cr{(wr.x - centre.x) * k, (wr.y - centre.y) * k, wr.w * k, wr.h * k};
+        placed.push_back({path, cr});
+        // Every sprite not yet rasterised at its size starts at once, off the main thread.
+        if (auto drawn = DrawnSize(*path, s->picture, cr)) textures_.Prefetch(*path, drawn->x, drawn->y);
+    }
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        if (!placed[i].path) continue;
+        SpriteRenderer* s = sprites[i];
         Vec2 pivot = (s->object().WorldPosition().xy() - centre) * k;
         Vec2 ws = s->object().WorldScale();
         // A negative scale mirrors like a flip.
         bool fx = s->flipX != (ws.x < 0), fy = s->flipY != (ws.y < 0);
-        DrawPicture(s->picture, cr, s->color, s->object().WorldRotation(), pivot, fx, fy);
+        DrawPicture(s->picture, placed[i].rect, s->color, s->object().WorldRotation(), pivot, fx, fy);
     }
+}
+
+void Painter::PrefetchElement(const CanvasElement& el) {
+    const Image* img = el.image;
+    if (!img || el.alpha <= 0 || img->picture.empty() || img->picture.hasRect || img->preserveAspect) return;
+    if (const std::string* path = Resolve(img->picture.file))
+        textures_.Prefetch(*path, el.rect.w * scale_, el.rect.h * scale_);
 }
 
 bool Painter::CoversCanvas(const CanvasElement& el) {
@@ -169,44 +242,36 @@ bool Painter::CoversCanvas(const CanvasElement& el) {
     return e && e->opaque;
 }
 
-void Painter::DrawWorld(int targetW, int targetH) {
+bool Painter::Prepare(int targetW, int targetH) {
     SetTarget(targetW, targetH);
+    ops_.clear();
     const Camera2D* camera = Camera2D::Main(world_);
     Color bg = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-    SDL_RenderClear(renderer_);
+    Op clear;
+    clear.rgba[0] = ToByte(bg.r);
+    clear.rgba[1] = ToByte(bg.g);
+    clear.rgba[2] = ToByte(bg.b);
+    clear.rgba[3] = 255;
+    ops_.push_back(clear);
 
     // Whatever lies under an opaque picture that fills the whole canvas (a
     // full-screen story picture, a panel's backdrop) cannot be seen: it is
     // neither drawn nor rasterised, and neither is the world below the canvas.
+    // Walking down from the top, each picture starts rasterising on a worker
+    // thread before the walk waits to learn whether a full-canvas one is
+    // opaque, so a scene's first frame waits for the slowest raster, not the sum.
     const auto elements = UiSystem::CanvasElements(world_);
     size_t first = 0;
     bool covered = false;
     for (size_t i = elements.size(); i-- > 0 && !covered;) {
+        PrefetchElement(elements[i]);
         covered = CoversCanvas(elements[i]);
         if (covered) first = i;
     }
     if (!covered) DrawSprites(camera);
     // The picture right under the cover is the next to be seen (a story page
-    // fading away uncovers it): have it rasterised ahead, off the main thread.
-    if (covered && first > 0) {
-        const CanvasElement& below = elements[first - 1];
-        if (below.image && !below.image->picture.empty() && !below.image->picture.hasRect)
-            if (const std::string* path = Resolve(below.image->picture.file))
-                textures_.Prefetch(*path, below.rect.w * scale_, below.rect.h * scale_);
-    }
-
-    // Pictures not yet rasterised at their drawn size are started together on
-    // worker threads, so a scene's first frame waits for the slowest, not the sum.
-    for (size_t i = first; i < elements.size(); ++i) {
-        const CanvasElement& el = elements[i];
-        const Image* img = el.image;
-        if (!img || el.alpha <= 0 || img->picture.empty() || img->picture.hasRect || img->preserveAspect)
-            continue;
-        if (const std::string* path = Resolve(img->picture.file))
-            textures_.Prefetch(*path, el.rect.w * scale_, el.rect.h * scale_);
-    }
+    // fading away uncovers it): have it rasterised ahead.
+    if (covered && first > 0) PrefetchElement(elements[first - 1]);
 
     for (size_t i = first; i < elements.size(); ++i) {
         const CanvasElement& el = elements[i];
@@ -239,6 +304,47 @@ void Painter::DrawWorld(int targetW, int targetH) {
         if (Text* t = el.text)
             DrawLabel(*t, el.rect, el.object->RectSize(), el.object->WorldScale(), el.alpha);
     }
+    return invalid_ || ops_ != rendered_;
+}
+
+void Painter::Render() {
+    for (const Op& op : ops_) {
+        SDL_FRect dst{op.dst[0], op.dst[1], op.dst[2], op.dst[3]};
+        switch (op.kind) {
+            case Op::Kind::Clear:
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer_, op.rgba[0], op.rgba[1], op.rgba[2], 255);
+                SDL_RenderClear(renderer_);
+                break;
+            case Op::Kind::Fill:
+                SDL_SetRenderDrawBlendMode(renderer_, op.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer_, op.rgba[0], op.rgba[1], op.rgba[2], op.rgba[3]);
+                SDL_RenderFillRectF(renderer_, &dst);
+                break;
+            case Op::Kind::Copy:
+            case Op::Kind::CopyTurned: {
+                SDL_Rect src{op.src[0], op.src[1], op.src[2], op.src[3]};
+                SDL_SetTextureColorMod(op.texture, op.rgba[0], op.rgba[1], op.rgba[2]);
+                SDL_SetTextureAlphaMod(op.texture, op.rgba[3]);
+                SDL_SetTextureBlendMode(op.texture, op.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                if (op.kind == Op::Kind::Copy) {
+                    SDL_RenderCopyF(renderer_, op.texture, &src, &dst);
+                } else {
+                    SDL_FPoint centre{op.centre[0], op.centre[1]};
+                    SDL_RenderCopyExF(renderer_, op.texture, &src, &dst, double(op.angle), &centre,
+                                      SDL_RendererFlip(op.flip));
+                }
+                break;
+            }
+        }
+    }
+    rendered_ = ops_;
+    invalid_ = false;
+}
+
+void Painter::DrawWorld(int targetW, int targetH) {
+    Prepare(targetW, targetH);
+    Render();
 }
 
 void Painter::EndFrame() {

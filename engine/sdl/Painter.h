@@ -3,15 +3,20 @@
 // interface canvas on top (images and labels in scene order, with their
 // group alpha). The target shows the whole 1920 × 1080 canvas at any pixel
 // size, and pictures and text are rasterised at that size so they stay sharp.
+// A frame is made in two steps: Prepare walks the scene into a list of copies
+// and fills, and tells whether it differs from the list last rendered (a still
+// scene need not be drawn again); Render puts the list on the target.
 // Owned by the Presenter (and by the draw benchmark); reads the scene, never
 // changes it.
 //
 // Sections: Whole frame · Single items · Caches
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/scene/Values.h"
@@ -19,6 +24,7 @@
 #include "engine/sdl/TextureCache.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace eng {
 
@@ -33,13 +39,22 @@ class Painter {
     Painter(SDL_Renderer* renderer, World& world, FontFace font);
 
     // --- Whole frame ---
-    // Clears and draws the world and the canvas into the current target of
-    // `targetW` × `targetH` pixels (16:9; the whole canvas).
+    // Lists what the frame shows on a target of `targetW` × `targetH` pixels
+    // (16:9; the whole canvas), rasterising the pictures and labels it needs.
+    // True when the target must be drawn again: the list differs from the one
+    // last rendered, or the target's pixels were lost (Invalidate).
+    bool Prepare(int targetW, int targetH);
+    // Clears the current target and draws the list the last Prepare made.
+    void Render();
+    // Prepare and Render at once.
     void DrawWorld(int targetW, int targetH);
-    // Ends a frame for the caches (drops what was not drawn for a while).
+    // The target no longer holds the last rendered list: the next Prepare says so.
+    void Invalidate() { invalid_ = true; }
+    // Ends a drawn frame for the caches (drops what was not drawn for a while).
     void EndFrame();
 
     // --- Single items (canvas units: origin at the centre, y up) ---
+    // These add to the frame's list; Render draws them.
     // Draws `picture` (the whole image, or its cut-out) stretched over `rect`,
     // tinted, turned `rotation` degrees counter-clockwise about `pivot`
     // (a point in canvas units). False when the picture cannot be drawn.
@@ -63,9 +78,33 @@ class Painter {
     const std::string* Resolve(const std::string& file);
 
   private:
+    // One step of a frame's list: the clear, a fill or a texture copy. Equal
+    // lists put equal pixels on the target.
+    struct Op {
+        enum class Kind : uint8_t { Clear, Fill, Copy, CopyTurned } kind = Kind::Clear;
+        SDL_Texture* texture = nullptr;
+        // A label's handle and version: its texture is remade in place when it
+        // changes, so the address alone does not say what it shows.
+        uint64_t label = 0, labelVersion = 0;
+        int src[4] = {};    // texture pixels: x, y, w, h
+        float dst[4] = {};  // target pixels: x, y, w, h
+        uint8_t rgba[4] = {};
+        bool blend = true;
+        float angle = 0;  // degrees clockwise
+        float centre[2] = {};
+        int flip = 0;
+        bool operator==(const Op&) const = default;
+    };
     void DrawSprites(const Camera2D* camera);
+    // The size the whole picture has when `rect` shows it (or its cut-out), in
+    // target pixels: the size its SVG is rasterised at.
+    std::optional<Vec2> DrawnSize(const std::string& path, const Picture& picture, Rect rect);
+    // Starts rasterising what an interface element shows, on a worker thread.
+    void PrefetchElement(const CanvasElement& el);
     // An opaque picture (or plain colour) over the whole canvas, upright and at full alpha.
     bool CoversCanvas(const CanvasElement& el);
+    std::vector<Op> ops_, rendered_;
+    bool invalid_ = true;
     SDL_Renderer* renderer_;
     World& world_;
     TextureCache textures_;

@@ -12,6 +12,10 @@ namespace eng {
 namespace {
 
 constexpr auto kFrameBudget = std::chrono::microseconds(16667);  // 60 fps
+// Headless, nothing shows a frame, so nothing waits for the renderer: a
+// software rasteriser would queue frames without end (megabytes a second).
+// Every this many drawn frames the loop waits until the renderer caught up.
+constexpr int kFramesInFlight = 8;
 // A vsync'd present that returns faster than this is not waiting for the
 // display (a virtual screen, a driver that ignores it): cap by sleeping.
 constexpr auto kVsyncTooFast = std::chrono::milliseconds(4);
@@ -196,6 +200,7 @@ bool Presenter::UpdateLayout() {
     if (!target_) return false;
     // Drawn 1:1 into the letterbox, so no filtering is needed when copying it out.
     SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
+    MarkStale();
     return true;
 }
 
@@ -203,15 +208,23 @@ bool Presenter::UpdateLayout() {
 
 void Presenter::Draw() {
     if (paused_ && !options_.headless) return;  // a backgrounded app must not draw
+    drewLastFrame_ = false;
     if (!UpdateLayout()) {
         world_.log.Error(std::string("canvas target lost: ") + SDL_GetError());
         return;
     }
+    // A still scene is not drawn again: the target and the window keep the last frame.
+    bool changed = painter_->Prepare(targetW_, targetH_);
+    if (!changed && !stale_) {
+        ++framesSkipped_;
+        return;
+    }
     SDL_SetRenderTarget(renderer_, target_);
-    painter_->DrawWorld(targetW_, targetH_);
+    painter_->Render();
     SDL_SetRenderTarget(renderer_, nullptr);
     if (options_.headless) {
         SDL_RenderFlush(renderer_);
+        if ((framesDrawn_ + 1) % kFramesInFlight == 0) WaitForRenderer();
     } else {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -220,13 +233,35 @@ void Presenter::Draw() {
         SDL_RenderPresent(renderer_);
     }
     painter_->EndFrame();
+    stale_ = false;
+    drewLastFrame_ = true;
     ++framesDrawn_;
+}
+
+void Presenter::WaitForRenderer() {
+    // Reading a pixel back cannot return before every command drawn into the
+    // target has been carried out.
+    SDL_SetRenderTarget(renderer_, target_);
+    Uint32 px = 0;
+    SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ARGB8888, &px, 4);
+    SDL_SetRenderTarget(renderer_, nullptr);
 }
 
 void Presenter::WaitForNextFrame() {
     using Clock = std::chrono::steady_clock;
     auto now = Clock::now();
     auto spent = now - lastFrame_;
+    if (!drewLastFrame_) {
+        // Nothing was presented, so vsync held nothing back: sleep until the
+        // frame's time is up or an event comes, whichever is first.
+        if (spent < kFrameBudget) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kFrameBudget - spent).count();
+            SDL_WaitEventTimeout(nullptr, int(std::max<long long>(1, left)));
+        }
+        lastFrame_ = Clock::now();
+        return;
+    }
     if (vsync_) {
         // Trust vsync until it is seen not to hold frames back.
         fastFrames_ = spent < kVsyncTooFast ? fastFrames_ + 1 : 0;
@@ -242,7 +277,9 @@ void Presenter::WaitForNextFrame() {
 }
 
 bool Presenter::SaveScreenshot(const std::string& pngPath) {
-    if (framesDrawn_ == 0) Draw();
+    // A skipped frame showed what the target holds; a target that lost its
+    // pixels, or was never drawn, is drawn now.
+    if (stale_) Draw();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, targetW_, targetH_, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!s) {
         world_.log.Error(std::string("screenshot: ") + SDL_GetError());
@@ -254,8 +291,7 @@ bool Presenter::SaveScreenshot(const std::string& pngPath) {
     int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch);
     SDL_SetRenderTarget(renderer_, nullptr);
     bool ok = rc == 0 && IMG_SavePNG(s, pngPath.c_str()) == 0;
-    if (!ok)
-        world_.log.Error("screenshot " + pngPath + " not saved: " + (rc ? SDL_GetError() : IMG_GetError()));
+    if (!ok) world_.log.Error("screenshot " + pngPath + " not saved: " + SDL_GetError());
     SDL_FreeSurface(s);
     return ok;
 }
@@ -296,9 +332,15 @@ Vec2 Presenter::WindowPointToCanvas(float x, float y) const {
     return letterbox_.WindowToCanvas({x, y}, ww, wh);
 }
 
+void Presenter::MarkStale() {
+    stale_ = true;
+    if (painter_) painter_->Invalidate();
+}
+
 void Presenter::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
+    if (!paused) MarkStale();  // back from the background: the window shows nothing of ours
     if (paused) ReleaseHeldInput();
     world_.SendAppPause(paused);
 }
@@ -348,9 +390,15 @@ void Presenter::HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
                     SetPaused(false);
+                    MarkStale();
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     UpdateLayout();
+                    MarkStale();  // the letterbox bars moved
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    MarkStale();  // the window's pixels may be gone
                     break;
                 default:
                     break;
@@ -399,7 +447,7 @@ void Presenter::HandleEvent(const SDL_Event& e) {
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             // The target's pixels are gone; the next frame draws them again.
-            framesDrawn_ = 0;
+            MarkStale();
             break;
         default:
             break;

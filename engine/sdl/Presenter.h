@@ -62,13 +62,16 @@ class Presenter : public System, public Display {
 
     // --- Frame ---
     // The World's drawing phase: the scene into the canvas target, then (with a
-    // window) the target letterboxed into the window, presented.
+    // window) the target letterboxed into the window, presented. Skipped when
+    // nothing on it would change (nothing moved, showed, hid or changed its
+    // picture, text, colour or alpha) and the window kept its pixels.
     void Draw() override;
     // Window runs: waits out the rest of a 1/60 s frame when vsync does not
-    // already hold the loop back, so an idle game does not spin a core.
+    // already hold the loop back, so an idle game does not spin a core; after
+    // a skipped draw it sleeps on the event queue, so input still wakes it.
     void WaitForNextFrame() override;
     // Saves the last drawn frame (the canvas target) as PNG; draws one first if
-    // none was drawn yet. False (and a log line) when it cannot.
+    // the target holds none. False (and a log line) when it cannot.
     bool SaveScreenshot(const std::string& pngPath) override;
 
     // --- Window ---
@@ -92,7 +95,10 @@ class Presenter : public System, public Display {
     const std::string& rendererName() const { return rendererName_; }
     bool vsync() const { return vsync_; }
     bool headless() const { return options_.headless; }
+    // Frames drawn, and frames whose drawing was skipped as nothing changed.
     int framesDrawn() const { return framesDrawn_; }
+    int framesSkipped() const { return framesSkipped_; }
+    bool drewLastFrame() const { return drewLastFrame_; }
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     SDL_Texture* canvasTarget() const { return target_; }
@@ -103,6 +109,10 @@ class Presenter : public System, public Display {
     bool Open(std::string& error);
     // Re-reads the output size; remakes the canvas target when the letterbox changed.
     bool UpdateLayout();
+    // The target (or the window) no longer shows the last frame: draw the next one.
+    void MarkStale();
+    // Headless: blocks until the renderer has carried out what it was given.
+    void WaitForRenderer();
     void SetPaused(bool paused);
     void SetFocused(bool focused);
     void ReleaseHeldInput();
@@ -121,7 +131,8 @@ class Presenter : public System, public Display {
     bool vsync_ = false;
     bool fullscreen_ = false;
     bool paused_ = false, focused_ = true, quit_ = false;
-    int framesDrawn_ = 0;
+    int framesDrawn_ = 0, framesSkipped_ = 0;
+    bool stale_ = true, drewLastFrame_ = false;
     // Each finger down is a pointer of its own; the mouse is Input::kMouse.
     FingerNumbers fingers_;
     // Frame cap bookkeeping.

@@ -271,10 +271,10 @@ TextRenderer::Entry TextRenderer::Render(const std::string& text, int pixelSize,
                 int y0 = li * lineSkip;
                 SDL_LockSurface(s);
                 for (int y = 0; y < s->h && y0 + y < height; ++y) {
-                    auto* src =
-                        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+                    auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                                std::ptrdiff_t(y) * s->pitch);
                     auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(sheet->pixels) +
-                                                          (y0 + y) * sheet->pitch);
+                                                          std::ptrdiff_t(y0 + y) * sheet->pitch);
                     for (int x = 0; x < s->w; ++x) {
                         int dx = x0 + x;
                         if (dx < 0 || dx >= width) continue;

@@ -11,6 +11,7 @@
 #include <SDL_image.h>
 
 #include "engine/core/Log.h"
+#include "engine/scene/PictureSize.h"
 
 namespace eng {
 
@@ -23,70 +24,27 @@ constexpr uint64_t kKeepFrames = 240;
 // True when every pixel of the surface has full alpha.
 bool IsOpaque(SDL_Surface* s) {
     if (!s->format->Amask) return true;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!argb) return false;
+    // 32-bit pixels (what the SVG rasteriser makes) are read in place; any
+    // other layout is converted first.
+    SDL_Surface* px =
+        s->format->BytesPerPixel == 4 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!px) return false;
+    const Uint32 mask = px->format->Amask;
     bool opaque = true;
-    if (SDL_LockSurface(argb) == 0) {
-        for (int y = 0; y < argb->h && opaque; ++y) {
-            const auto* row =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-            for (int x = 0; x < argb->w; ++x)
-                if ((row[x] >> 24) != 0xFF) {
-                    opaque = false;
-                    break;
-                }
+    if (SDL_LockSurface(px) == 0) {
+        for (int y = 0; y < px->h && opaque; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(px->pixels) +
+                                                              std::ptrdiff_t(y) * px->pitch);
+            Uint32 all = mask;
+            for (int x = 0; x < px->w; ++x) all &= row[x];
+            opaque = (all & mask) == mask;
         }
-        SDL_UnlockSurface(argb);
+        SDL_UnlockSurface(px);
     } else {
         opaque = false;
     }
-    SDL_FreeSurface(argb);
+    if (px != s) SDL_FreeSurface(px);
     return opaque;
-}
-
-// An SVG's document size from the width and height (or viewBox) of its root
-// element, without rasterising it; nothing when the file does not say.
-std::optional<Vec2> SvgDocumentSize(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string head(4096, '\0');
-    in.read(head.data(), std::streamsize(head.size()));
-    head.resize(size_t(in.gcount()));
-    size_t open = head.find("<svg");
-    if (open == std::string::npos) return std::nullopt;
-    size_t close = head.find('>', open);
-    if (close == std::string::npos) return std::nullopt;
-    const std::string tag = head.substr(open, close - open);
-    // The value of attribute `name` in the tag (quoted with " or '), if present.
-    auto attr = [&](const std::string& name) -> std::optional<std::string> {
-        for (size_t at = tag.find(name); at != std::string::npos; at = tag.find(name, at + 1)) {
-            if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
-            size_t i = at + name.size();
-            while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-            if (i >= tag.size() || tag[i] != '=') continue;
-            ++i;
-            while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-            if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
-            size_t close = tag.find(tag[i], i + 1);
-            if (close == std::string::npos) return std::nullopt;
-            return tag.substr(i + 1, close - i - 1);
-        }
-        return std::nullopt;
-    };
-    auto number = [](const std::string& v) -> float {
-        char* end = nullptr;
-        float f = std::strtof(v.c_str(), &end);
-        if (end == v.c_str() || (*end && std::string(end) != "px")) return 0;
-        return f;
-    };
-    auto w = attr("width"), h = attr("height");
-    if (w && h && number(*w) > 0 && number(*h) > 0) return Vec2{number(*w), number(*h)};
-    if (auto vb = attr("viewBox")) {
-        std::istringstream ss(*vb);
-        float x = 0, y = 0, vw = 0, vh = 0;
-        if (ss >> x >> y >> vw >> vh && vw > 0 && vh > 0) return Vec2{vw, vh};
-    }
-    return std::nullopt;
 }
 
 bool EndsWithSvg(const std::string& path) {
@@ -113,19 +71,19 @@ TextureCache::~TextureCache() {
 
 void TextureCache::Clear() {
     for (auto& [key, f] : pending_)
-        if (SDL_Surface* s = f.get()) SDL_FreeSurface(s);
+        if (SDL_Surface* s = f.get().surface) SDL_FreeSurface(s);
     pending_.clear();
     for (auto& [key, c] : textures_) SDL_DestroyTexture(c.entry.texture);
     textures_.clear();
 }
 
-// Rasterises an SVG file at `rasterW` pixels wide; safe on any thread (it
-// touches no renderer).
-static SDL_Surface* RasteriseSvg(const std::string& path, int rasterW) {
+// Rasterises an SVG file at `rasterW` pixels wide and looks at its alpha;
+// safe on any thread (it touches no renderer).
+TextureCache::Raster TextureCache::RasteriseSvg(const std::string& path, int rasterW) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, rasterW, 0) : nullptr;
     if (rw) SDL_RWclose(rw);
-    return s;
+    return {s, s && IsOpaque(s)};
 }
 
 int TextureCache::RasterWidth(const Info& info, float drawnW, float drawnH) const {
@@ -143,7 +101,7 @@ void TextureCache::Prefetch(const std::string& path, float drawnW, float drawnH)
     int rasterW = RasterWidth(info, drawnW, drawnH);
     auto key = std::make_tuple(path, rasterW);
     if (textures_.count(key) || pending_.count(key)) return;
-    pending_.emplace(key, std::async(std::launch::async, RasteriseSvg, path, rasterW));
+    pending_.emplace(key, std::async(std::launch::async, &TextureCache::RasteriseSvg, path, rasterW));
 }
 
 int TextureCache::QuantiseRasterSize(float w) {
@@ -213,13 +171,15 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
         if (it == textures_.end()) return nullptr;
     }
     if (it == textures_.end()) {
-        SDL_Surface* s = nullptr;
+        Raster raster;
         if (auto p = pending_.find(key); p != pending_.end()) {
-            s = p->second.get();  // made ahead on a worker thread (waits if still under way)
+            raster = p->second.get();  // made ahead on a worker thread (waits if still under way)
             pending_.erase(p);
         } else {
-            s = RasteriseSvg(path, rasterW);
+            raster = RasteriseSvg(path, rasterW);
+            ++rasterNotAhead_;
         }
+        SDL_Surface* s = raster.surface;
         SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
         if (!t) {
             log_.Error("picture " + path + " cannot be drawn at " + std::to_string(rasterW) +
@@ -231,7 +191,7 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
         ++rasterCount_;
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        Entry e{t, s->w, s->h, float(s->w) / info.natural.x, IsOpaque(s)};
+        Entry e{t, s->w, s->h, float(s->w) / info.natural.x, raster.opaque};
         SDL_FreeSurface(s);
         it = textures_.emplace(key, Cached{e, frame_}).first;
     }

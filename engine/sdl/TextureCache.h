@@ -58,6 +58,9 @@ class TextureCache {
     size_t size() const { return textures_.size(); }
     // How many SVG rasterisations were made (tests check that steady drawing makes none).
     int rasterCount() const { return rasterCount_; }
+    // How many of them the caller's thread made itself, because none was
+    // started ahead: each is a wait on the main thread.
+    int rasterNotAheadCount() const { return rasterNotAhead_; }
 
     // The raster width an SVG drawn `w` pixels wide is made at: w rounded up
     // to one of 16 steps per octave (at most 1/16 larger).
@@ -80,10 +83,17 @@ class TextureCache {
     int maxTexture_ = 4096;
     std::map<std::string, Info> info_;
     std::map<std::tuple<std::string, int>, Cached> textures_;  // (path, raster width; 0 = natural)
-    // SVG rasters under way on worker threads; each yields a surface (or null).
-    std::map<std::tuple<std::string, int>, std::future<SDL_Surface*>> pending_;
+    // An SVG raster (null when it failed) and whether it is opaque, which is
+    // worked out where it was made.
+    struct Raster {
+        SDL_Surface* surface = nullptr;
+        bool opaque = false;
+    };
+    static Raster RasteriseSvg(const std::string& path, int rasterW);
+    // SVG rasters under way on worker threads.
+    std::map<std::tuple<std::string, int>, std::future<Raster>> pending_;
     uint64_t frame_ = 0;
-    int rasterCount_ = 0;
+    int rasterCount_ = 0, rasterNotAhead_ = 0;
 };
 
 }  // namespace eng

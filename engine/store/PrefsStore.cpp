@@ -1,8 +1,9 @@
 #include "engine/store/PrefsStore.h"
 
+#include <bit>
 #include <climits>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -28,7 +29,7 @@ constexpr uintmax_t kMaxFileBytes = 1u << 20;
 constexpr const char* kFileName = "prefs.json";
 
 bool SameBits(float a, float b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
 bool SameValue(const std::variant<int32_t, float>& a, const std::variant<int32_t, float>& b) {
@@ -48,7 +49,7 @@ bool ValidKey(const std::string& key) {
 
 }  // namespace
 
-PrefsStore::PrefsStore(fs::path dataDir, Log& log) : path_(std::move(dataDir) / kFileName), log_(log) {
+PrefsStore::PrefsStore(const fs::path& dataDir, Log& log) : path_(dataDir / kFileName), log_(log) {
     RemoveStaleTempFiles(path_);
     Load();
 }

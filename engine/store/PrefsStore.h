@@ -42,7 +42,7 @@ class PrefsStore {
   public:
     // Loads "<dataDir>/prefs.json" (a missing file is a fresh store). The folder must
     // exist; the store never creates it. `log` must outlive the store.
-    PrefsStore(std::filesystem::path dataDir, Log& log);
+    PrefsStore(const std::filesystem::path& dataDir, Log& log);
 
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;

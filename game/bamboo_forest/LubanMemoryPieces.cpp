@@ -1,27 +1,20 @@
 #include "game/bamboo_forest/LubanMemoryPieces.h"
 
-#include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "game/system/PanelAnim.h"
 
 namespace game {
 
-eng::Routine FadeFromBlack(eng::Behaviour& owner, eng::Ref<eng::Image> image, float duration,
-                           eng::RoutineHandle& running) {
-    float elapsed = 0;
-    while (elapsed < duration) {
-        float t = eng::Clamp01(elapsed / duration);
-        if (eng::Image* img = image.Get()) img->color = eng::Color{t, t, t, 1};
-        co_await eng::NextFrame{};
-        elapsed += owner.Time().deltaTime();
-    }
-    if (eng::Image* img = image.Get()) img->color = eng::Color{1, 1, 1, 1};
+eng::Routine FadeFromBlack(eng::Ref<eng::Image> image, float duration, eng::RoutineHandle& running) {
+    co_await eng::Tween{duration, eng::Curve::Linear(), [&](float t) {
+                            if (eng::Image* img = image.Get()) img->color = eng::Color{t, t, t, 1};
+                        }};
     running.Reset();
 }
 
 void RestartFade(eng::Behaviour& owner, eng::Image* image, float duration, eng::RoutineHandle& running) {
     if (running.Running()) owner.StopRoutine(running);
-    running = owner.StartRoutine(FadeFromBlack(owner, eng::Ref<eng::Image>(image), duration, running));
+    running = owner.StartRoutine(FadeFromBlack(eng::Ref<eng::Image>(image), duration, running));
 }
 
 void LubanMemoryPieces::DescribeFields(eng::Fields<LubanMemoryPieces>& f) {

@@ -22,10 +22,9 @@ inline constexpr float kMemoryFadeSeconds = 1.5f;
 
 // Fades `image` from black (0, 0, 0, 1) to white (1, 1, 1, 1) over `duration`
 // seconds of game time, a step per frame, then clears `running`. Runs as a
-// routine of `owner`, which also owns `running`; a picture that goes away
+// routine of the behaviour that owns `running`; a picture that goes away
 // mid-fade is simply no longer painted.
-eng::Routine FadeFromBlack(eng::Behaviour& owner, eng::Ref<eng::Image> image, float duration,
-                           eng::RoutineHandle& running);
+eng::Routine FadeFromBlack(eng::Ref<eng::Image> image, float duration, eng::RoutineHandle& running);
 
 // Stops the fade `running` if it still runs and starts a new one on `image`.
 void RestartFade(eng::Behaviour& owner, eng::Image* image, float duration, eng::RoutineHandle& running);

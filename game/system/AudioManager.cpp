@@ -174,15 +174,9 @@ void AudioManager::FadeOutBGM(float duration) {
 eng::Routine AudioManager::FadeRoutine(float duration, float target) {
     if (!bgmSource.Get()) co_return;
     const float start = bgmSource->volume;
-    float elapsed = 0;
-    while (elapsed < duration) {
-        auto* music = bgmSource.Get();
-        if (!music) co_return;
-        music->SetVolume(start + std::clamp(elapsed / duration, 0.0f, 1.0f) * (target - start));
-        elapsed += Time().deltaTime();
-        co_await eng::NextFrame{};
-    }
-    if (auto* music = bgmSource.Get()) music->SetVolume(target);
+    co_await eng::Tween{duration, eng::Curve::Linear(), [&](float t) {
+                            if (auto* music = bgmSource.Get()) music->SetVolume(eng::Lerp(start, target, t));
+                        }};
 }
 
 }  // namespace game

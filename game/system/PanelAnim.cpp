@@ -70,14 +70,9 @@ void PanelAnim::PlayOutAnim() {
 
 eng::Routine PanelAnim::Slide(eng::Vec2 from, eng::Vec2 to, bool hideAtEnd) {
     (hideAtEnd ? isOutAnimating : isInAnimating) = true;
-    float elapsed = 0;
-    while (elapsed < animDuration) {
-        float fraction = eng::Clamp01(animCurve.Evaluate(elapsed / animDuration));
-        SetPosition(eng::Lerp(from, to, fraction));
-        elapsed += Time().deltaTime();
-        co_await eng::NextFrame{};
-    }
-    SetPosition(to);
+    // A curve from scene data may overshoot; the panel never slides past its ends.
+    co_await eng::Tween{animDuration, animCurve,
+                        [&](float t) { SetPosition(eng::Lerp(from, to, eng::Clamp01(t))); }};
     if (hideAtEnd) {
         object().SetActive(false);
         isOutAnimating = false;

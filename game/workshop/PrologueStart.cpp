@@ -228,7 +228,7 @@ void PrologueStart::OnNextPlotButtonClick() {
         }
         return;
     }
-    closing_ = StartRoutine(FadeOut(prologuePanel));
+    closing_ = StartRoutine(Fade(prologuePanel, true));
     startCGImage->SetActive(true);
 }
 
@@ -237,12 +237,12 @@ void PrologueStart::SetGroupAlpha(eng::SceneObject& panel, float alpha) {
 }
 
 void PrologueStart::PanelFadeOut(eng::SceneObject& panel) {
-    StartRoutine(FadeOut(&panel));
+    StartRoutine(Fade(&panel, true));
 }
 
 void PrologueStart::PanelFadeIn(eng::SceneObject& panel) {
     panel.SetActive(true);
-    StartRoutine(FadeIn(&panel));
+    StartRoutine(Fade(&panel, false));
 }
 
 void PrologueStart::PanelFadeOutAt(const std::string& path) {
@@ -259,24 +259,21 @@ void PrologueStart::PanelFadeInAt(const std::string& path) {
         Log().Warning("PrologueStart.PanelFadeIn: no object at " + path);
 }
 
-eng::Routine PrologueStart::FadeOut(eng::Ref<eng::SceneObject> panel) {
-    float elapsed = 0;
-    do {
-        elapsed += Time().deltaTime();
-        if (auto* p = panel.Get()) SetGroupAlpha(*p, 1 - eng::Clamp01(elapsed / kFadeDuration));
-        co_await eng::NextFrame{};
-    } while (elapsed < kFadeDuration);
+// The prologue's fades count the frame the press came in as already gone by:
+// their first step, taken at once, stands one frame into the fade, and a fade
+// out hides its panel on the frame after the one that brings it to 0. The
+// story pictures and the closing fade have always run to these frames, so the
+// tween here runs for what is left of the second after that first frame.
+eng::Routine PrologueStart::Fade(eng::Ref<eng::SceneObject> panel, bool out) {
+    const float lead = Time().deltaTime();
+    const float from = eng::Clamp01(lead / kFadeDuration);
+    co_await eng::Tween{kFadeDuration - lead, eng::Curve::Linear(), [&](float t) {
+                            const float shown = eng::Lerp(from, 1.0f, t);
+                            if (auto* p = panel.Get()) SetGroupAlpha(*p, out ? 1 - shown : shown);
+                        }};
+    if (!out) co_return;
+    co_await eng::NextFrame{};
     if (auto* p = panel.Get()) p->SetActive(false);
-}
-
-eng::Routine PrologueStart::FadeIn(eng::Ref<eng::SceneObject> panel) {
-    if (auto* p = panel.Get()) SetGroupAlpha(*p, 0);
-    float elapsed = 0;
-    while (elapsed < kFadeDuration) {
-        elapsed += Time().deltaTime();
-        if (auto* p = panel.Get()) SetGroupAlpha(*p, eng::Clamp01(elapsed / kFadeDuration));
-        co_await eng::NextFrame{};
-    }
 }
 
 }  // namespace game

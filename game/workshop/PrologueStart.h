@@ -90,8 +90,8 @@ class PrologueStart : public eng::Behaviour {
     void PanelFadeOutAt(const std::string& path);
     void SetPlot(const PlotMsg* plot);
     void ShowComplete();
-    eng::Routine FadeOut(eng::Ref<eng::SceneObject> panel);
-    eng::Routine FadeIn(eng::Ref<eng::SceneObject> panel);
+    // The 1 s fade of a panel's CanvasGroup: out to 0 and then hidden, or in to 1.
+    eng::Routine Fade(eng::Ref<eng::SceneObject> panel, bool out);
     void SetGroupAlpha(eng::SceneObject& panel, float alpha);
 
     std::u16string curPlotUnits_;

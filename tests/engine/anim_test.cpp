@@ -58,7 +58,7 @@ class AnimTest : public ::testing::Test {
         o.assetDirs = {JX_TEST_DATA};
         return o;
     }
-    std::shared_ptr<const AnimController> Walker_() {
+    std::shared_ptr<const AnimController> WalkerController() {
         std::vector<std::string> errors;
         auto c = AnimController::Load("anim/walker.json", world, errors);
         EXPECT_TRUE(errors.empty()) << errors.front();
@@ -71,7 +71,7 @@ class AnimTest : public ::testing::Test {
         sprite = o->Add<eng::SpriteRenderer>();
         walker = static_cast<Walker*>(o->AddBehaviour(world.registry.Create("Walker")));
         auto a = world.registry.Create("Animator");
-        static_cast<Animator*>(a.get())->SetController(Walker_());
+        static_cast<Animator*>(a.get())->SetController(WalkerController());
         animator = static_cast<Animator*>(o->AddBehaviour(std::move(a)));
         return o;
     }
@@ -200,12 +200,12 @@ TEST_F(AnimTest, ParametersSetByABehaviourCreatedFirstAreKept) {
     o->AddBehaviour(world.registry.Create("Walker"));
     o->Add<Early>();
     auto a = std::make_unique<Animator>();
-    a->SetController(Walker_());
-    Animator* animator_ = static_cast<Animator*>(o->AddBehaviour(std::move(a)));
+    a->SetController(WalkerController());
+    Animator* made = static_cast<Animator*>(o->AddBehaviour(std::move(a)));
     o->SetActive(true);
-    EXPECT_TRUE(animator_->GetBool("running"));
+    EXPECT_TRUE(made->GetBool("running"));
     Frames(1);
-    EXPECT_TRUE(animator_->IsInState("run"));
+    EXPECT_TRUE(made->IsInState("run"));
 }
 
 TEST_F(AnimTest, UnknownParametersWarnOnceAndChangeNothing) {
@@ -288,7 +288,7 @@ TEST_F(AnimTest, FaultyControllersAreReportedWithTheirPlace) {
 TEST_F(AnimTest, AControllerGivenByCodeWithAMissingOperationLogsAnError) {
     SceneObject* o = world.CreateObject("Bare");
     auto a = std::make_unique<Animator>();
-    a->SetController(Walker_());
+    a->SetController(WalkerController());
     o->AddBehaviour(std::move(a));
     EXPECT_TRUE(world.log.Contains("a clip event calls Step, which no behaviour on the object has"));
     o->Get<Animator>()->SetBool("running", true);

@@ -261,7 +261,7 @@ TEST_P(PrefsCorruptTest, IsMovedAsideWithAWarningAndPlayStartsFromDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     Files, PrefsCorruptTest,
     ::testing::Values(CorruptCase{"Empty", ""},
-                      CorruptCase{"GarbageBytes", std::string("\x00\xff\xfe\x13garbage\x00", 13)},
+                      CorruptCase{"GarbageBytes", std::string("\x00\xff\xfe\x13garbage\x00\x00", 13)},
                       CorruptCase{"TruncatedJson", R"({"int": {"a": 1}, "float": {"b": 0.)"},
                       CorruptCase{"TrailingGarbage", R"({"int": {"a": 1}, "float": {}} x)"},
                       CorruptCase{"TopLevelArray", R"([{"int": {"a": 1}, "float": {}}])"},

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,8 +53,8 @@ Frame FromSurface(SDL_Surface* s) {
     f.h = c->h;
     f.px.resize(size_t(f.w) * size_t(f.h) * 4);
     for (int y = 0; y < f.h; ++y)
-        std::memcpy(&f.px[size_t(y) * size_t(f.w) * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch,
-                    size_t(f.w) * 4);
+        std::memcpy(&f.px[size_t(y) * size_t(f.w) * 4],
+                    static_cast<uint8_t*>(c->pixels) + std::ptrdiff_t(y) * c->pitch, size_t(f.w) * 4);
     SDL_FreeSurface(c);
     return f;
 }
@@ -520,3 +521,159 @@ TEST_F(RenderTest, WhatAnOpaqueFullCanvasPictureCoversIsNeitherDrawnNorRasterise
 }
 
 }  // namespace
+
+TEST_F(RenderTest, AStillSceneIsNotDrawnAgainAndEveryVisibleChangeIs) {
+    Open();
+    SceneObject* cam = world->CreateObject("Camera");
+    auto* camera = cam->Add<Camera2D>();
+    camera->backgroundColor = {0, 0.3f, 0, 1};
+    auto* sprite = world->CreateObject("Sprite")->Add<SpriteRenderer>();
+    sprite->picture.file = "art/blue.svg";
+    SceneObject* panel = UiObject("Panel", 0, 0, 1000, 600);
+    auto* group = panel->Add<CanvasGroup>();
+    Image* fill = UiObject("Fill", -300, 0, 200, 200, panel)->Add<Image>();
+    fill->color = {1, 1, 0, 1};
+    Image* picture = UiObject("Picture", 0, 0, 200, 200, panel)->Add<Image>();
+    picture->picture.file = "art/red.svg";
+    Text* label = UiObject("Label", 0, -200, 600, 100, panel)->Add<Text>();
+    label->SetText("我来考考自己");
+
+    Frames(5);
+    EXPECT_EQ(presenter->framesDrawn(), 1);
+    EXPECT_EQ(presenter->framesSkipped(), 4);
+    const Frame still = Read();
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a picture moves", [&] { picture->object().rect->anchoredPosition.x += 3; }},
+        {"a picture hides", [&] { picture->object().SetActive(false); }},
+        {"it shows again", [&] { picture->object().SetActive(true); }},
+        {"a picture changes", [&] { picture->picture.file = "art/blue.svg"; }},
+        {"a tint changes",
+         [&] {
+             picture->color = {0.5f, 1, 1, 1};
+         }},
+        {"a fill's alpha changes", [&] { fill->color.a = 0.5f; }},
+        {"a group's alpha changes", [&] { group->alpha = 0.7f; }},
+        {"a label's text changes", [&] { label->SetText("连答两道题"); }},
+        {"a label's colour changes",
+         [&] {
+             label->SetColor({1, 0, 0, 1});
+         }},
+        {"a panel turns", [&] { panel->localRotation = 10; }},
+        {"a sprite moves",
+         [&] {
+             sprite->object().SetWorldPosition({0.5f, 0, 0});
+         }},
+        {"a sprite flips", [&] { sprite->flipX = true; }},
+        {"the camera moves",
+         [&] {
+             cam->SetWorldPosition({1, 0, 0});
+         }},
+        {"the background changes",
+         [&] {
+             camera->backgroundColor = {0, 0, 0.3f, 1};
+         }},
+        {"the target is lost", [&] { presenter->HandleEvent(SDL_Event{SDL_RENDER_TARGETS_RESET}); }},
+    };
+    for (const Change& c : changes) {
+        int drawn = presenter->framesDrawn();
+        c.apply();
+        Frames(3);
+        EXPECT_EQ(presenter->framesDrawn(), drawn + 1) << c.what << ": drawn once, then still again";
+    }
+    EXPECT_NE(Read().px, still.px);
+
+    // A screenshot after skipped frames holds what a fresh drawing would.
+    const Frame skipped = Read();
+    presenter->HandleEvent(SDL_Event{SDL_RENDER_TARGETS_RESET});
+    Frames(1);
+    EXPECT_EQ(Read().px, skipped.px);
+}
+
+TEST_F(RenderTest, AnOpaquePictureAtFullAlphaIsCopiedUnblendedWithTheSamePixels) {
+    Open();
+    Background({0, 0, 1, 1});
+    Image* red = UiObject("Red", -400, 0, 200, 200)->Add<Image>();
+    red->picture.file = "art/red.svg";
+    // Holed: its left half is blue, its right half transparent.
+    Write(dir / "assets/art/holed.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+          "<rect width='50' height='100' fill='#00ff00'/></svg>");
+    Image* holed = UiObject("Holed", 400, 0, 200, 200)->Add<Image>();
+    holed->picture.file = "art/holed.svg";
+    auto blendOf = [&](const char* file) {
+        const std::string* path = presenter->painter().Resolve(file);
+        const TextureCache::Entry* e = presenter->painter().textures().Get(*path, 200, 200);
+        SDL_BlendMode mode = SDL_BLENDMODE_INVALID;
+        SDL_GetTextureBlendMode(e->texture, &mode);
+        return mode;
+    };
+    struct Case {
+        const char* what;
+        float alpha;
+        SDL_BlendMode redMode;
+        Rgba redPixel;
+    };
+    const Case cases[] = {
+        {"opaque at full alpha", 1, SDL_BLENDMODE_NONE, {255, 0, 0, 255}},
+        {"opaque at half alpha", 0.5f, SDL_BLENDMODE_BLEND, {128, 0, 127, 255}},
+    };
+    for (const Case& c : cases) {
+        red->color.a = c.alpha;
+        Frames(1);
+        Frame f = Read();
+        EXPECT_EQ(blendOf("art/red.svg"), c.redMode) << c.what;
+        Rgba p = f.At(960 - 400, 540);
+        EXPECT_NEAR(p.r, c.redPixel.r, 1) << c.what;
+        EXPECT_EQ(p.g, c.redPixel.g) << c.what;
+        EXPECT_NEAR(p.b, c.redPixel.b, 1) << c.what;
+        // A picture with transparent parts stays blended at full alpha.
+        EXPECT_EQ(blendOf("art/holed.svg"), SDL_BLENDMODE_BLEND);
+        EXPECT_EQ(f.At(960 + 400 - 50, 540).g, 255);
+        EXPECT_EQ(f.At(960 + 400 + 50, 540).b, 255) << "the background shows through the hole";
+    }
+}
+
+TEST_F(RenderTest, AScenesFirstFrameStartsEveryRasterAheadOfWaitingForOne) {
+    // A story page over the canvas, small pictures above it, sprites in a
+    // world that the page hides: the page's raster is one of those made on
+    // worker threads, not one the main thread makes while the others wait.
+    Write(dir / "assets/art/page.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='192' height='108'>"
+          "<rect width='192' height='108' fill='#ff0000'/></svg>");
+    Open();
+    Image* page = UiObject("Page", 0, 0, 1920, 1080)->Add<Image>();
+    page->picture.file = "art/page.svg";
+    UiObject("Button", 300, 0, 200, 200)->Add<Image>()->picture.file = "art/blue.svg";
+    UiObject("Bar", -300, 0, 200, 200)->Add<Image>()->picture.file = "art/bar.svg";
+    Frames(1);
+    TextureCache& cache = presenter->painter().textures();
+    EXPECT_EQ(cache.rasterCount(), 3);
+    EXPECT_EQ(cache.rasterNotAheadCount(), 0);
+
+    // Uncovered, the world's sprites too are rasterised ahead.
+    page->object().SetActive(false);
+    world->CreateObject("Camera")->Add<Camera2D>();
+    world->CreateObject("Sprite")->Add<SpriteRenderer>()->picture.file = "art/red.svg";
+    Frames(1);
+    EXPECT_EQ(cache.rasterCount(), 4);
+    EXPECT_EQ(cache.rasterNotAheadCount(), 0);
+}
+
+TEST_F(RenderTest, AWindowThatLostItsPixelsIsDrawnAgainThoughNothingChanged) {
+    windowed = true;
+    Open();
+    Background({0.2f, 0.4f, 0.6f, 1});
+    Frames(3);
+    ASSERT_EQ(presenter->framesDrawn(), 1);
+    for (Uint8 event : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_SIZE_CHANGED}) {
+        int drawn = presenter->framesDrawn();
+        presenter->HandleEvent(WindowEvent(event));
+        Frames(3);
+        EXPECT_EQ(presenter->framesDrawn(), drawn + 1) << "window event " << int(event);
+    }
+}

@@ -34,7 +34,7 @@ void WriteText(const fs::path& path, const std::string& text) {
 }
 
 fs::path MakeAssets(const fs::path& dir) {
-    const fs::path assets = dir / "assets";
+    fs::path assets = dir / "assets";
     WriteText(assets / "scenes/GateScene.json",
               R"({ "objects": [ { "name": "SingleDemo", "behaviours": [ { "type": "SingleDemo" } ] } ] })");
     WriteText(assets / "scenes/FieldScene.json", R"({ "objects": [ { "name": "Ground" } ] })");

@@ -174,8 +174,17 @@ int Write(const std::string& jsonPath, const std::string& outPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
-    if (args.size() == 3 && args[0] == "write") return Write(args[1], args[2]);
-    return Usage();
+    // Whatever goes wrong (out of memory on a huge file, say) ends with a
+    // message and a failing status, never an abort.
+    try {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
+        if (args.size() == 3 && args[0] == "write") return Write(args[1], args[2]);
+        return Usage();
+    } catch (const std::exception& e) {
+        std::cerr << "jiangxin-save: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "jiangxin-save: unexpected failure\n";
+    }
+    return 1;
 }
