@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Utf8.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/script/ScriptRunner.h"
@@ -122,7 +123,7 @@ void AddScriptCommands(eng::ScriptRunner& runner) {
            {eng::PathWith<eng::Text>("Text"), eng::IntArg("N", 0), eng::Optional(eng::IntArg("MAX", 0))},
            [](eng::ScriptRunner&, const eng::ScriptArgs& a) -> std::string {
                const int lo = a.Int(1), hi = a.Has(2) ? a.Int(2) : lo;
-               const int got = Utf16Length(a.Get<eng::Text>(0).text());
+               const int got = int(eng::utf8::Utf16Length(a.Get<eng::Text>(0).text()));
                if (got < lo || got > hi)
                    return "expect textlen " + a.Text(0) + ": expected " +
                           (a.Has(2) ? a.Text(1) + " to " + a.Text(2) : a.Text(1)) + ", found " +
