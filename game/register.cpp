@@ -35,6 +35,9 @@
 #include "game/system/LoadManager.h"
 #include "game/system/PanelAnim.h"
 #include "game/system/PreviousLoadPanel.h"
+#include "game/wetland/MistInPoision.h"
+#include "game/wetland/MistMove.h"
+#include "game/wetland/PoisionGrass.h"
 #include "game/workshop/MsgCtrl.h"
 #include "game/workshop/PrologueStart.h"
 #include "game/workshop/WorkshopGameManager.h"
@@ -74,6 +77,9 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<NewBehaviourScript>("NewBehaviourScript");
     r.Register<ChouBeiSyatem>("ChouBeiSyatem");
     r.Register<SingleDemo>("SingleDemo");
+    r.Register<MistMove>("MistMove");
+    r.Register<MistInPoision>("MistInPoision");
+    r.Register<PoisionGrass>("PoisionGrass");
 }
 
 void AddScriptCommands(eng::ScriptRunner& runner) {
