@@ -7,6 +7,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/script/ScriptRunner.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/bamboo_forest/BambooForestInteract.h"
 #include "game/bamboo_forest/LubanMemoryPieces.h"
@@ -27,22 +28,40 @@
 #include "game/inventory/InventorySystem.h"
 #include "game/inventory/ItemPickUp.h"
 #include "game/inventory/ItemUse.h"
+#include "game/material_shop/MaterialShopGameManager.h"
+#include "game/material_shop/MaterialShopManager.h"
+#include "game/market/CoroutineRunner.h"
+#include "game/market/Customer.h"
+#include "game/market/CustomerVisual.h"
+#include "game/market/GameManager.h"
+#include "game/market/PanelAnim1.h"
+#include "game/market/PurchaseResultUI.h"
+#include "game/market/SceneBackground.h"
 #include "game/system/AudioManager.h"
 #include "game/system/ChouBeiSyatem.h"
 #include "game/system/DeleteDataDubug.h"
+#include "game/system/EndManager.h"
 #include "game/system/GuideManager.h"
 #include "game/system/InteractCtrl.h"
 #include "game/system/LoadManager.h"
+#include "game/system/MenuCtrl.h"
 #include "game/system/PanelAnim.h"
+#include "game/system/PanelFadeOut.h"
 #include "game/system/PreviousLoadPanel.h"
 #include "game/wetland/MistInPoision.h"
 #include "game/wetland/MistMove.h"
 #include "game/wetland/PoisionGrass.h"
+#include "game/workshop/AiCaoManager.h"
+#include "game/workshop/CabinetDisplay.h"
 #include "game/workshop/MsgCtrl.h"
 #include "game/workshop/PrologueStart.h"
 #include "game/workshop/WorkshopGameManager.h"
 #include "game/workshop/WorkshopInteract.h"
 #include "game/workshop/ZhangBoEventCtrl.h"
+#include "game/workshop/fish_light_puzzle/PuzzleManager.h"
+#include "game/workshop/fish_light_puzzle/PuzzlePiece.h"
+#include "game/workshop/luban_sequence/LuBanSequenceManager.h"
+#include "game/workshop/luban_sequence/StepSequence.h"
 
 namespace game {
 
@@ -68,6 +87,7 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<LubanMemoryPieces>("LubanMemoryPieces");
     r.Register<ZhangBoEventCtrl>("ZhangBoEventCtrl");
     r.Register<PrologueStart>("PrologueStart");
+    r.Register<SingleDemo>("SingleDemo");
     r.Register<LoadManager>("LoadManager");
     r.Register<PreviousLoadPanel>("PreviousLoadPanel");
     r.Register<ItemPickUp>("ItemPickUp");
@@ -76,7 +96,24 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<ItemFloat>("ItemFloat");
     r.Register<NewBehaviourScript>("NewBehaviourScript");
     r.Register<ChouBeiSyatem>("ChouBeiSyatem");
-    r.Register<SingleDemo>("SingleDemo");
+    r.Register<MenuCtrl>("MenuCtrl");
+    r.Register<PuzzleManager>("PuzzleManager");
+    r.Register<PuzzlePiece>("PuzzlePiece");
+    r.Register<LuBanSequenceManager>("LuBanSequenceManager");
+    r.Register<StepSequence>("StepSequence");
+    r.Register<AiCaoManager>("AiCaoManager");
+    r.Register<CabinetDisplay>("CabinetDisplay");
+    r.Register<MaterialShopGameManager>("MaterialShopGameManager");
+    r.Register<MaterialShopManager>("MaterialShopManager");
+    r.Register<GameManager>("GameManager");
+    r.Register<PurchaseResultUI>("PurchaseResultUI");
+    r.Register<SceneBackground>("SceneBackground");
+    r.Register<CustomerVisual>("CustomerVisual");
+    r.Register<CoroutineRunner>("CoroutineRunner");
+    r.Register<PanelAnim1>("PanelAnim1");
+    r.Register<Customer>("Customer");
+    r.Register<PanelFadeOut>("PanelFadeOut");
+    r.Register<EndManager>("EndManager");
     r.Register<MistMove>("MistMove");
     r.Register<MistInPoision>("MistInPoision");
     r.Register<PoisionGrass>("PoisionGrass");
@@ -108,6 +145,19 @@ void AddScriptCommands(eng::ScriptRunner& runner) {
                if (got != a.Int(1))
                    return "expect bag " + a.Text(0) + ": expected " + a.Text(1) + ", found " +
                           std::to_string(got);
+               return {};
+           },
+           true});
+    // expect picture PATH FILE: the Image on PATH shows the picture FILE, as
+    // scene data names it ("art/items/glue.svg"): which of several pictures
+    // game code put there (the item-received tips).
+    t.Add({"expect picture",
+           {eng::PathWith<eng::Image>("Image"), eng::TextArg("FILE")},
+           [](eng::ScriptRunner&, const eng::ScriptArgs& a) -> std::string {
+               const std::string& got = a.Get<eng::Image>(0).picture.file;
+               if (got != a.Text(1))
+                   return "expect picture " + a.Text(0) + ": expected " + a.Text(1) + ", found " +
+                          (got.empty() ? std::string("no picture") : got);
                return {};
            },
            true});

@@ -11,6 +11,7 @@
 #include <SDL_image.h>
 
 #include "engine/core/Log.h"
+#include "engine/scene/PictureSize.h"
 
 namespace eng {
 
@@ -44,51 +45,6 @@ bool IsOpaque(SDL_Surface* s) {
     }
     if (px != s) SDL_FreeSurface(px);
     return opaque;
-}
-
-// An SVG's document size from the width and height (or viewBox) of its root
-// element, without rasterising it; nothing when the file does not say.
-std::optional<Vec2> SvgDocumentSize(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string head(4096, '\0');
-    in.read(head.data(), std::streamsize(head.size()));
-    head.resize(size_t(in.gcount()));
-    size_t open = head.find("<svg");
-    if (open == std::string::npos) return std::nullopt;
-    size_t close = head.find('>', open);
-    if (close == std::string::npos) return std::nullopt;
-    const std::string tag = head.substr(open, close - open);
-    // The value of attribute `name` in the tag (quoted with " or '), if present.
-    auto attr = [&](const std::string& name) -> std::optional<std::string> {
-        for (size_t at = tag.find(name); at != std::string::npos; at = tag.find(name, at + 1)) {
-            if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
-            size_t i = at + name.size();
-            while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-            if (i >= tag.size() || tag[i] != '=') continue;
-            ++i;
-            while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-            if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
-            size_t close = tag.find(tag[i], i + 1);
-            if (close == std::string::npos) return std::nullopt;
-            return tag.substr(i + 1, close - i - 1);
-        }
-        return std::nullopt;
-    };
-    auto number = [](const std::string& v) -> float {
-        char* end = nullptr;
-        float f = std::strtof(v.c_str(), &end);
-        if (end == v.c_str() || (*end && std::string(end) != "px")) return 0;
-        return f;
-    };
-    auto w = attr("width"), h = attr("height");
-    if (w && h && number(*w) > 0 && number(*h) > 0) return Vec2{number(*w), number(*h)};
-    if (auto vb = attr("viewBox")) {
-        std::istringstream ss(*vb);
-        float x = 0, y = 0, vw = 0, vh = 0;
-        if (ss >> x >> y >> vw >> vh && vw > 0 && vh > 0) return Vec2{vw, vh};
-    }
-    return std::nullopt;
 }
 
 bool EndsWithSvg(const std::string& path) {
