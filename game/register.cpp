@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Utf8.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/script/ScriptRunner.h"
@@ -45,6 +46,7 @@
 #include "game/system/InteractCtrl.h"
 #include "game/system/LoadManager.h"
 #include "game/system/MenuCtrl.h"
+#include "game/system/PromptByInput.h"
 #include "game/system/PanelAnim.h"
 #include "game/system/PanelFadeOut.h"
 #include "game/system/PreviousLoadPanel.h"
@@ -97,6 +99,7 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<NewBehaviourScript>("NewBehaviourScript");
     r.Register<ChouBeiSyatem>("ChouBeiSyatem");
     r.Register<MenuCtrl>("MenuCtrl");
+    r.Register<PromptByInput>("PromptByInput");
     r.Register<PuzzleManager>("PuzzleManager");
     r.Register<PuzzlePiece>("PuzzlePiece");
     r.Register<LuBanSequenceManager>("LuBanSequenceManager");
@@ -127,7 +130,7 @@ void AddScriptCommands(eng::ScriptRunner& runner) {
            {eng::PathWith<eng::Text>("Text"), eng::IntArg("N", 0), eng::Optional(eng::IntArg("MAX", 0))},
            [](eng::ScriptRunner&, const eng::ScriptArgs& a) -> std::string {
                const int lo = a.Int(1), hi = a.Has(2) ? a.Int(2) : lo;
-               const int got = Utf16Length(a.Get<eng::Text>(0).text());
+               const int got = int(eng::utf8::Utf16Length(a.Get<eng::Text>(0).text()));
                if (got < lo || got > hi)
                    return "expect textlen " + a.Text(0) + ": expected " +
                           (a.Has(2) ? a.Text(1) + " to " + a.Text(2) : a.Text(1)) + ", found " +

@@ -1,5 +1,7 @@
 #include "game/market/CustomerDataGenerator.h"
 
+#include <algorithm>
+
 namespace game {
 
 namespace {
@@ -79,6 +81,7 @@ std::vector<const QuestionData*> CustomerDataGenerator::GetRandomQuestions(const
                                                                            eng::Random& random) {
     std::vector<const QuestionData*> result;
     std::vector<int> candidates;
+    candidates.reserve(size_t(std::max(poolSize, 0)));
     for (int i = 0; i < poolSize; ++i) candidates.push_back(i);
     for (int n = 0; n < count; ++n) {
         if (candidates.empty()) break;

@@ -44,14 +44,14 @@ void PanelFadeOut::PanelFadeOutF(eng::SceneObject* panel) {
     StartRoutine(FadeOut(eng::Ref<eng::SceneObject>(panel)));
 }
 
-void PanelFadeOut::PanelFadeInAt(std::string path) {
+void PanelFadeOut::PanelFadeInAt(const std::string& path) {
     if (eng::SceneObject* panel = world().Find(path))
         PanelFadeIn(panel);
     else
         Log().Warning("PanelFadeIn: no object at " + path);
 }
 
-void PanelFadeOut::PanelFadeOutFAt(std::string path) {
+void PanelFadeOut::PanelFadeOutFAt(const std::string& path) {
     if (eng::SceneObject* panel = world().Find(path))
         PanelFadeOutF(panel);
     else

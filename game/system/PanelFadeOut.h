@@ -32,8 +32,8 @@ class PanelFadeOut : public eng::Behaviour {
 
   private:
     // For scene bindings, which name the panel by its path.
-    void PanelFadeInAt(std::string path);
-    void PanelFadeOutFAt(std::string path);
+    void PanelFadeInAt(const std::string& path);
+    void PanelFadeOutFAt(const std::string& path);
     eng::Routine FadeIn(eng::Ref<eng::SceneObject> panel);
     eng::Routine FadeOut(eng::Ref<eng::SceneObject> panel);
 
