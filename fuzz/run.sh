@@ -8,7 +8,7 @@ set -euo pipefail
 seconds=${1:-60}
 shift || true
 repo=$(cd "$(dirname "$0")/.." && pwd)
-vectors="$repo/../shared/vectors/nrbf"
+vectors="$repo/tests/data/nrbf"
 out="$repo/build-fuzz"
 fuzzer=""
 mkdir -p "$out"

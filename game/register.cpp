@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Utf8.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/script/ScriptRunner.h"
@@ -32,14 +33,23 @@
 #include "game/inventory/ItemUse.h"
 #include "game/material_shop/MaterialShopGameManager.h"
 #include "game/material_shop/MaterialShopManager.h"
+#include "game/market/CoroutineRunner.h"
+#include "game/market/Customer.h"
+#include "game/market/CustomerVisual.h"
+#include "game/market/GameManager.h"
+#include "game/market/PanelAnim1.h"
+#include "game/market/PurchaseResultUI.h"
+#include "game/market/SceneBackground.h"
 #include "game/system/AudioManager.h"
 #include "game/system/ChouBeiSyatem.h"
 #include "game/system/DeleteDataDubug.h"
+#include "game/system/EndManager.h"
 #include "game/system/GuideManager.h"
 #include "game/system/InteractCtrl.h"
 #include "game/system/LoadManager.h"
 #include "game/system/MenuCtrl.h"
 #include "game/system/PanelAnim.h"
+#include "game/system/PanelFadeOut.h"
 #include "game/system/PreviousLoadPanel.h"
 #include "game/workshop/AiCaoManager.h"
 #include "game/workshop/CabinetDisplay.h"
@@ -97,6 +107,15 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<CabinetDisplay>("CabinetDisplay");
     r.Register<MaterialShopGameManager>("MaterialShopGameManager");
     r.Register<MaterialShopManager>("MaterialShopManager");
+    r.Register<GameManager>("GameManager");
+    r.Register<PurchaseResultUI>("PurchaseResultUI");
+    r.Register<SceneBackground>("SceneBackground");
+    r.Register<CustomerVisual>("CustomerVisual");
+    r.Register<CoroutineRunner>("CoroutineRunner");
+    r.Register<PanelAnim1>("PanelAnim1");
+    r.Register<Customer>("Customer");
+    r.Register<PanelFadeOut>("PanelFadeOut");
+    r.Register<EndManager>("EndManager");
 }
 
 void AddScriptCommands(eng::ScriptRunner& runner) {
@@ -107,7 +126,7 @@ void AddScriptCommands(eng::ScriptRunner& runner) {
            {eng::PathWith<eng::Text>("Text"), eng::IntArg("N", 0), eng::Optional(eng::IntArg("MAX", 0))},
            [](eng::ScriptRunner&, const eng::ScriptArgs& a) -> std::string {
                const int lo = a.Int(1), hi = a.Has(2) ? a.Int(2) : lo;
-               const int got = Utf16Length(a.Get<eng::Text>(0).text());
+               const int got = int(eng::utf8::Utf16Length(a.Get<eng::Text>(0).text()));
                if (got < lo || got > hi)
                    return "expect textlen " + a.Text(0) + ": expected " +
                           (a.Has(2) ? a.Text(1) + " to " + a.Text(2) : a.Text(1)) + ", found " +

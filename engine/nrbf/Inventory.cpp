@@ -11,6 +11,7 @@
 // The reader accepts any layout of the same records that the classic
 // serializer can produce (shared objects, forward references, spare capacity,
 // another library name).
+#include "engine/core/Utf8.h"
 #include "engine/nrbf/Fault.h"
 #include "engine/nrbf/Nrbf.h"
 
@@ -187,29 +188,6 @@ class InventoryReader {
     const Graph& graph;
 };
 
-// Keeps valid sequences and replaces every malformed byte by U+FFFD.
-std::string SanitizeUtf8(const std::string& s) {
-    if (IsValidUtf8(s)) return s;
-    std::string out;
-    for (size_t i = 0; i < s.size();) {
-        size_t len = 0;
-        for (size_t n = 1; n <= 4 && i + n <= s.size(); ++n) {
-            if (IsValidUtf8(std::string_view(s).substr(i, n))) {
-                len = n;
-                break;
-            }
-        }
-        if (len == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(s, i, len);
-            i += len;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 DecodeResult DecodeInventory(std::span<const uint8_t> bytes) {
@@ -280,7 +258,7 @@ std::vector<uint8_t> EncodeInventory(const std::vector<SavedItem>& items) {
         }
         w.Int32(it.id);
         if (it.name) {
-            w.ObjectString(nextStringId++, SanitizeUtf8(*it.name));
+            w.ObjectString(nextStringId++, utf8::Sanitize(*it.name));
         } else {
             w.Null();
         }

@@ -61,13 +61,10 @@ DecodeResult DecodeInventory(std::span<const uint8_t> bytes);
 
 // Writes the items the way the game's writer does: a list whose capacity equals
 // its size, every item its own object, every non-null name its own string
-// record. Invalid UTF-8 in a name is replaced by U+FFFD so the file always reads
-// back.
+// record. Ill-formed UTF-8 in a name is replaced as engine/core/Utf8.h reads it
+// (one U+FFFD per maximal subpart), so the file always reads back: a stream
+// carries only well-formed UTF-8.
 std::vector<uint8_t> EncodeInventory(const std::vector<SavedItem>& items);
-
-// True when `s` is well-formed UTF-8 (no overlong forms, no surrogates, at most
-// U+10FFFF): the only kind of text a stream may carry.
-bool IsValidUtf8(std::string_view s);
 
 // ---------------------------------------------------------------------------
 // 2. The generic reader

@@ -1,4 +1,5 @@
 // The generic MS-NRBF reader: bytes to a graph of plain records.
+#include "engine/core/Utf8.h"
 #include "engine/nrbf/Fault.h"
 #include "engine/nrbf/Nrbf.h"
 
@@ -10,33 +11,6 @@
 namespace eng::nrbf {
 
 namespace {
-
-// Byte length of a UTF-8 sequence from its lead byte, 0 when it cannot lead.
-size_t Utf8SequenceLength(uint8_t lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// Length of the valid sequence at s[i], 0 when it is malformed.
-size_t ValidSequenceAt(std::string_view s, size_t i) {
-    const auto b0 = static_cast<uint8_t>(s[i]);
-    const size_t len = Utf8SequenceLength(b0);
-    if (len == 0 || s.size() - i < len) return 0;
-    for (size_t k = 1; k < len; ++k) {
-        if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return 0;
-    }
-    if (len >= 3) {
-        const auto b1 = static_cast<uint8_t>(s[i + 1]);
-        if (b0 == 0xE0 && b1 < 0xA0) return 0;  // overlong
-        if (b0 == 0xED && b1 > 0x9F) return 0;  // surrogate
-        if (b0 == 0xF0 && b1 < 0x90) return 0;  // overlong
-        if (b0 == 0xF4 && b1 > 0x8F) return 0;  // above U+10FFFF
-    }
-    return len;
-}
 
 bool IsRecordType(uint8_t t) {
     return t <= static_cast<uint8_t>(RecordType::ArraySingleString);
@@ -166,7 +140,7 @@ class Parser {
                          Num(static_cast<int64_t>(Left())) + " bytes left");
         }
         std::string s(reinterpret_cast<const char*>(data.data() + pos), len);
-        if (!IsValidUtf8(s)) Fail(pos, std::string(what) + ": not valid UTF-8");
+        if (!utf8::IsValid(s)) Fail(pos, std::string(what) + ": not valid UTF-8");
         pos += len;
         return s;
     }
@@ -418,11 +392,11 @@ class Parser {
             v.text = String("decimal value");
         } else if (p == PrimitiveType::Char) {
             Need(1, "char value");
-            const size_t len = Utf8SequenceLength(data[pos]);
+            const size_t len = utf8::SequenceLength(data[pos]);
             if (len == 0) Fail(pos, "char value is not valid UTF-8");
             Need(len, "char value");
             std::string s(reinterpret_cast<const char*>(data.data() + pos), len);
-            if (!IsValidUtf8(s)) Fail(pos, "char value is not valid UTF-8");
+            if (!utf8::IsValid(s)) Fail(pos, "char value is not valid UTF-8");
             pos += len;
             v.text = std::move(s);
         } else {
@@ -594,15 +568,6 @@ class Parser {
 };
 
 }  // namespace
-
-bool IsValidUtf8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        const size_t len = ValidSequenceAt(s, i);
-        if (len == 0) return false;
-        i += len;
-    }
-    return true;
-}
 
 const Value* Object::Member(std::string_view name) const {
     if (!classInfo) return nullptr;

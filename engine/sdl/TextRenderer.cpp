@@ -8,6 +8,7 @@
 #include <SDL_ttf.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/ui/Text.h"
 
 namespace eng {
@@ -53,41 +54,19 @@ struct Decoded {
 
 Decoded DecodeWithOffsets(std::string_view s) {
     Decoded d;
-    size_t i = 0;
-    while (i < s.size()) {
+    d.cps.reserve(s.size());
+    d.offsets.reserve(s.size() + 1);
+    for (size_t i = 0; i < s.size();) {
+        const utf8::Step st = utf8::DecodeAt(s, i);
         d.offsets.push_back(i);
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        char32_t cp = 0xFFFD;
-        if (len == 1) {
-            cp = c;
-        } else if (len > 1 && i + size_t(len) <= s.size()) {
-            cp = c & (0x7F >> len);
-            bool good = true;
-            for (int k = 1; k < len; ++k) {
-                unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
-                if ((cc & 0xC0) != 0x80) good = false;
-                cp = (cp << 6) | (cc & 0x3F);
-            }
-            if (!good || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-                cp = 0xFFFD;
-                len = 1;
-            }
-        } else {
-            len = 1;
-        }
-        d.cps.push_back(cp);
-        i += size_t(len);
+        d.cps.push_back(st.cp);
+        i += st.length;
     }
     d.offsets.push_back(s.size());
     return d;
 }
 
 }  // namespace
-
-std::u32string DecodeUtf8(std::string_view s) {
-    return DecodeWithOffsets(s).cps;
-}
 
 std::vector<std::string> WrapLine(std::string_view line, int maxWidth,
                                   const std::function<int(char32_t)>& advance) {
@@ -197,7 +176,7 @@ TextRenderer::Entry TextRenderer::Render(const std::string& text, int pixelSize,
     bool useFallback = false;
     TTF_Font* font = Font(false, pixelSize);
     if (font && !fallbackFailed_) {
-        for (char32_t c : DecodeUtf8(text)) {
+        for (char32_t c : utf8::Decode(text)) {
             if (c < 0x20 || IsSpace(c) || TTF_GlyphIsProvided32(font, Uint32(c))) continue;
             TTF_Font* fb = Font(true, pixelSize);
             if (fb && TTF_GlyphIsProvided32(fb, Uint32(c))) useFallback = true;

@@ -46,8 +46,6 @@ FontFace SystemChineseFace();
 // width gets a line of its own.
 std::vector<std::string> WrapLine(std::string_view line, int maxWidth,
                                   const std::function<int(char32_t)>& advance);
-// Decodes UTF-8; bad bytes read as U+FFFD, one each.
-std::u32string DecodeUtf8(std::string_view s);
 
 // --- Label textures ---
 class TextRenderer {

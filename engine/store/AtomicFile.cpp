@@ -93,6 +93,12 @@ bool KeepBackup(const fs::path& path, std::string* error) {
     }
     fs::path bak = path;
     bak += ".bak";
+    // A writer killed between the rename below and the rename of the new file
+    // leaves `bak` as a second name of the current file. The backup then already
+    // holds it; and rename() between two names of one file does nothing, which
+    // would leave the temporary link behind, so there is nothing to do.
+    struct stat bst {};
+    if (::lstat(bak.c_str(), &bst) == 0 && bst.st_dev == st.st_dev && bst.st_ino == st.st_ino) return true;
     fs::path tmp;
     for (int attempt = 0; attempt < 100; ++attempt) {
         tmp = NextTempName(path);
@@ -182,6 +188,17 @@ std::optional<std::vector<uint8_t>> ReadFile(const fs::path& path, std::string* 
     }
     ::close(fd);
     return out;
+}
+
+bool MoveAside(const fs::path& path, const fs::path& aside, std::string* error) {
+    if (::rename(path.c_str(), aside.c_str()) == 0) return true;
+    // rename() replaces an older file, or an empty folder by a folder, but not a
+    // folder by a file, a file by a folder or a folder that holds something.
+    std::error_code ec;
+    fs::remove_all(aside, ec);
+    if (::rename(path.c_str(), aside.c_str()) == 0) return true;
+    SetError(error, "cannot move aside", path, errno);
+    return false;
 }
 
 int RemoveStaleTempFiles(const fs::path& path) {

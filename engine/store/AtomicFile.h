@@ -27,6 +27,13 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t>
 // The whole contents of `path`, or nullopt with a message in `error` (if given).
 std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path& path, std::string* error);
 
+// Renames a damaged `path` (a file, or a folder or anything else in its place)
+// to `aside`, so the next write can make a good file there and the damaged one
+// stays for a look. Whatever is at `aside` already - an older damaged file or
+// folder - is replaced. False with a message in `error` (if given) when the
+// folder refuses the change.
+bool MoveAside(const std::filesystem::path& path, const std::filesystem::path& aside, std::string* error);
+
 // Deletes temporary files that a killed writer of `path` left behind (those whose
 // writing process is no longer running). Call once at load; returns how many went.
 int RemoveStaleTempFiles(const std::filesystem::path& path);

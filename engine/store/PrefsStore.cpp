@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Json.h"
+#include "engine/core/Utf8.h"
 #include "engine/store/AtomicFile.h"
 
 namespace eng {
@@ -113,7 +114,8 @@ bool PrefsStore::WriteNow() {
     std::string text = doc.dump(2) + "\n";
     std::string error;
     bool ok =
-        WriteFileAtomic(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &error);
+        WriteFileAtomic(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &error,
+                        /*keepBackup=*/true);
     dirty_ = !ok;
     if (!ok && !reportedFailure_) {
         // Once per run of failures: a full disk would otherwise log at every write.
@@ -127,121 +129,144 @@ bool PrefsStore::WriteNow() {
     return ok;
 }
 
-void PrefsStore::MoveAside(const std::string& why) {
-    fs::path aside = path_;
-    aside += ".corrupt";
-    std::error_code ec;
-    fs::rename(path_, aside, ec);
-    if (ec) {
-        // rename() replaces an older damaged file but not a folder, or a file by a folder.
-        std::error_code rmEc;
-        fs::remove_all(aside, rmEc);
-        fs::rename(path_, aside, ec);
-    }
-    if (ec) {
-        // The folder refuses changes, so later writes will fail too and the damaged
-        // file stays where it is for someone to look at.
-        log_.Warning("prefs: " + path_.string() + " is unusable (" + why +
-                     ") and could not be moved aside (" + ec.message() + "); starting from defaults");
-    } else {
-        log_.Warning("prefs: " + path_.string() + " is unusable (" + why + "); moved it to " +
-                     aside.string() + " and starting from defaults");
-    }
-}
-
 void PrefsStore::Load() {
     values_.clear();
+    const fs::path backup = BackupPath();
     std::error_code ec;
-    fs::file_status st = fs::symlink_status(path_, ec);
-    if (st.type() == fs::file_type::not_found) return;  // a fresh store
-    if (!ec) st = fs::status(path_, ec);
+    // A folder or the like where the backup goes would make every write fail.
+    bool haveBackup = fs::symlink_status(backup, ec).type() != fs::file_type::not_found;
+    if (haveBackup && !fs::is_regular_file(fs::status(backup, ec))) {
+        fs::path aside = backup;
+        aside += ".corrupt";
+        std::string error;
+        if (MoveAside(backup, aside, &error))
+            log_.Warning("prefs: " + backup.string() + " is not a file; moved it to " + aside.string());
+        else
+            log_.Warning("prefs: " + backup.string() + " is not a file and stays (" + error + ")");
+        haveBackup = false;
+    }
+
+    const bool haveFile = fs::symlink_status(path_, ec).type() != fs::file_type::not_found;
+    if (!haveFile && !haveBackup) return;  // a fresh store
+    std::map<std::string, Value> loaded;
+    std::vector<std::string> warnings;
+    std::string what;
+    if (haveFile) {
+        const std::string why = ReadValues(path_, loaded, warnings);
+        if (why.empty()) {
+            values_ = std::move(loaded);
+            for (const std::string& w : warnings) log_.Warning("prefs: " + path_.string() + ": " + w);
+            return;
+        }
+        what = path_.string() + " is unusable (" + utf8::EscapeForLog(why) + ") and " + MoveAsideCorrupt();
+    } else {
+        what = path_.string() + " is missing";
+    }
+
+    // The backup is the file as it was before the last write that replaced it.
+    if (!haveBackup) {
+        log_.Warning("prefs: " + what + "; starting from defaults");
+        return;
+    }
+    loaded.clear();
+    warnings.clear();
+    const std::string why = ReadValues(backup, loaded, warnings);
+    if (!why.empty()) {
+        log_.Warning("prefs: " + what + "; the backup " + backup.string() + " is unusable too (" +
+                     utf8::EscapeForLog(why) + "); starting from defaults");
+        return;
+    }
+    values_ = std::move(loaded);
+    log_.Warning("prefs: " + what + "; loaded the backup " + backup.string() + " instead");
+    for (const std::string& w : warnings) log_.Warning("prefs: " + backup.string() + ": " + w);
+    // The file holds the loaded values again; the backup is kept as it is.
+    WriteNow();
+}
+
+std::string PrefsStore::MoveAsideCorrupt() {
+    fs::path aside = path_;
+    aside += ".corrupt";
+    std::string error;
+    // When the folder refuses changes, later writes will fail too and the damaged
+    // file stays where it is for someone to look at.
+    if (!MoveAside(path_, aside, &error)) return "could not be moved aside (" + error + ")";
+    return "was moved to " + aside.string();
+}
+
+fs::path PrefsStore::BackupPath() const {
+    fs::path backup = path_;
+    backup += ".bak";
+    return backup;
+}
+
+std::string PrefsStore::ReadValues(const fs::path& file, std::map<std::string, Value>& out,
+                                   std::vector<std::string>& warnings) {
+    std::error_code ec;
+    fs::file_status st = fs::status(file, ec);
     if (ec || !fs::is_regular_file(st)) {
         // A folder, a dangling link or a pipe (which would block the read) in its place.
-        MoveAside(ec ? ec.message() : "not a regular file");
-        return;
+        return ec ? ec.message() : "not a regular file";
     }
-    uintmax_t size = fs::file_size(path_, ec);
-    if (!ec && size > kMaxFileBytes) {
-        MoveAside("larger than " + std::to_string(kMaxFileBytes) + " bytes");
-        return;
-    }
+    uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > kMaxFileBytes) return "larger than " + std::to_string(kMaxFileBytes) + " bytes";
     std::string error;
-    std::optional<std::vector<uint8_t>> bytes = ReadFile(path_, &error);
-    if (!bytes) {
-        MoveAside(error);
-        return;
-    }
+    std::optional<std::vector<uint8_t>> bytes = ReadFile(file, &error);
+    if (!bytes) return error;
 
     PrefsJson doc;
     if (std::string deep =
             JsonDepthError(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-        !deep.empty()) {
-        MoveAside(deep);
-        return;
-    }
+        !deep.empty())
+        return deep;
     try {
         doc = PrefsJson::parse(bytes->begin(), bytes->end());
     } catch (const PrefsJson::exception& e) {
-        MoveAside(e.what());
-        return;
+        return e.what();
     }
-    if (!doc.is_object()) {
-        MoveAside("the top level is not an object");
-        return;
-    }
+    if (!doc.is_object()) return "the top level is not an object";
     for (const char* section : {"int", "float"}) {
         auto it = doc.find(section);
-        if (it == doc.end() || !it->is_object()) {
-            MoveAside(std::string("member \"") + section + "\" is missing or not an object");
-            return;
-        }
+        if (it == doc.end() || !it->is_object())
+            return std::string("member \"") + section + "\" is missing or not an object";
     }
 
     // Check everything before keeping anything, so a damaged file yields defaults and
     // not a half-read mixture.
     std::map<std::string, Value> loaded;
-    std::vector<std::string> warnings;
+    std::vector<std::string> notes;
     for (const auto& [key, v] : doc["int"].items()) {
         if (v.is_number_integer()) {
             // Unsigned values above INT64_MAX arrive as uint64; test them as such.
             bool inRange = v.is_number_unsigned()
                                ? v.get<uint64_t>() <= uint64_t(INT_MAX)
                                : v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX;
-            if (!inRange) {
-                MoveAside("int \"" + key + "\" = " + v.dump() + " is out of range");
-                return;
-            }
+            if (!inRange) return "int \"" + key + "\" = " + v.dump() + " is out of range";
             loaded[key] = int32_t(v.get<int64_t>());
         } else if (v.is_number_float()) {
             float f = v.get<float>();
-            if (!(f >= -2147483648.0f && f < 2147483648.0f)) {
-                MoveAside("int \"" + key + "\" = " + v.dump() + " is out of range");
-                return;
-            }
-            warnings.push_back("int \"" + key + "\" = " + v.dump() + " is not an integer; skipped");
+            if (!(f >= -2147483648.0f && f < 2147483648.0f))
+                return "int \"" + key + "\" = " + v.dump() + " is out of range";
+            notes.push_back("int \"" + key + "\" = " + v.dump() + " is not an integer; skipped");
         } else {
-            MoveAside("int \"" + key + "\" = " + v.dump() + " is not a number");
-            return;
+            return "int \"" + key + "\" = " + v.dump() + " is not a number";
         }
     }
     for (const auto& [key, v] : doc["float"].items()) {
-        if (!v.is_number()) {
-            MoveAside("float \"" + key + "\" = " + v.dump() + " is not a number");
-            return;
-        }
+        if (!v.is_number()) return "float \"" + key + "\" = " + v.dump() + " is not a number";
         if (loaded.count(key)) {
-            warnings.push_back("\"" + key + "\" is both an int and a float; kept the int");
+            notes.push_back("\"" + key + "\" is both an int and a float; kept the int");
             continue;
         }
         loaded[key] = v.get<float>();
     }
     for (const auto& [member, v] : doc.items()) {
         if (member != "int" && member != "float")
-            warnings.push_back("ignored unknown member \"" + member + "\"");
+            notes.push_back("ignored unknown member \"" + member + "\"");
     }
 
-    values_ = std::move(loaded);
-    for (const std::string& w : warnings) log_.Warning("prefs: " + path_.string() + ": " + w);
+    out = std::move(loaded);
+    warnings = std::move(notes);
+    return {};
 }
 
 }  // namespace eng

@@ -12,6 +12,7 @@
 //   key with the other type's getter gives that read's default. HasKey sees both.
 // - Every SetInt/SetFloat/DeleteAll reaches the disk before it returns, crash-safely
 //   (a new file renamed over the old one), so a kill never loses a finished write.
+//   The file each write replaces is kept as "prefs.json.bak", as the bag keeps its.
 //   Setting the value a key already holds writes nothing. A write that fails (disk
 //   full) is logged and kept in memory; the next write or Save() tries again.
 // - SetFloat refuses NaN and infinities (JSON cannot hold them): a warning is logged
@@ -19,8 +20,12 @@
 // - A file that cannot be read or parsed - bad JSON, a top level that is not an object,
 //   an "int" or "float" member that is missing or not an object, a value that is not
 //   a number, an int out of 32-bit range, a float out of float range, or a file over
-//   1 MiB - is renamed to "prefs.json.corrupt" (replacing an older one), a warning
-//   names it, and play starts from defaults.
+//   1 MiB - is renamed to "prefs.json.corrupt" (replacing an older one), and the
+//   backup "prefs.json.bak" is loaded instead and written back as "prefs.json"; one
+//   warning names the damaged file and the one loaded. A missing "prefs.json" with a
+//   backup loads the backup too. Only without a usable backup does play start from
+//   defaults. A folder or the like in place of the backup is moved aside as well.
+//   Bytes quoted from a damaged file are escaped in the log (\xNN).
 // - Inside an otherwise good file, an "int" entry with a fraction or exponent (e.g.
 //   2.5) is skipped with a warning; an integer in "float" is taken as a float; a key
 //   found in both sections keeps its int; other top-level members are ignored with a
@@ -33,6 +38,7 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -72,7 +78,13 @@ class PrefsStore {
     using Value = std::variant<int32_t, float>;
 
     void Load();
-    void MoveAside(const std::string& why);
+    // Reads and checks one file into `out` (and the entries it skipped into
+    // `warnings`); the reason it is unusable, or empty when it loaded.
+    static std::string ReadValues(const std::filesystem::path& file, std::map<std::string, Value>& out,
+                                  std::vector<std::string>& warnings);
+    // Moves the damaged file to "prefs.json.corrupt"; says what happened.
+    std::string MoveAsideCorrupt();
+    std::filesystem::path BackupPath() const;
     void Put(const std::string& key, Value value);
     bool WriteNow();
 

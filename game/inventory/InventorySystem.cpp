@@ -225,9 +225,15 @@ eng::SceneObject* InventorySystem::FindSlot(const std::string& name) const {
     return walk(bagSlot.Get());
 }
 
+std::string InventorySystem::CountText(int count) {
+    if (count < 0) return "0";
+    if (count > kMaxShownCount) return std::to_string(kMaxShownCount) + "+";
+    return std::to_string(count);
+}
+
 void InventorySystem::SetCountLabel(eng::SceneObject* slot, int count) {
     if (!slot) return;
-    if (auto* label = slot->GetInChildren<eng::Text>()) label->SetText(std::to_string(count));
+    if (auto* label = slot->GetInChildren<eng::Text>()) label->SetText(CountText(count));
 }
 
 eng::SceneObject* InventorySystem::MakeSlot(int id, std::string& error) {
@@ -329,10 +335,25 @@ void InventorySystem::SaveInventory() {
     }
 }
 
+void InventorySystem::MoveAside(const fs::path& path, const std::string& asideName) {
+    std::string error;
+    if (eng::MoveAside(path, world().options().dataDir / asideName, &error))
+        Log().Warning("损坏的背包存档已移到 " + asideName);
+    else
+        Log().Error("损坏的背包存档无法移开: " + error);
+}
+
 std::optional<InventorySaveData> InventorySystem::ReadSave(const fs::path& path, std::string& error,
                                                            bool& decodeFailed) const {
     decodeFailed = false;
     std::error_code ec;
+    if (!fs::is_regular_file(fs::status(path, ec))) {
+        // A folder (or a pipe, a dangling link) in its place: never a save, and the
+        // write of the next save could not replace it.
+        error = path.filename().string() + " 不是文件";
+        decodeFailed = true;
+        return std::nullopt;
+    }
     std::uintmax_t size = fs::file_size(path, ec);
     if (!ec && size > kMaxSaveBytes) {
         error = path.filename().string() + ": " + std::to_string(size) + " 字节，不是背包存档";
@@ -355,7 +376,14 @@ void InventorySystem::LoadInventory() {
     eng::RemoveStaleTempFiles(path);
     std::error_code ec;
     const bool haveFile = fs::exists(fs::symlink_status(path, ec));
-    const bool haveBackup = fs::exists(fs::symlink_status(backup, ec));
+    bool haveBackup = fs::exists(fs::symlink_status(backup, ec));
+    if (haveBackup && !fs::is_regular_file(fs::status(backup, ec))) {
+        // Every save renames the file it replaces onto the backup's name, which a
+        // folder there would refuse: it goes aside like a damaged save.
+        Log().Error(std::string("背包备份 ") + kBackupName + " 不是文件");
+        MoveAside(backup, kBackupName + std::string(".corrupt"));
+        haveBackup = false;
+    }
     if (!haveFile && !haveBackup) {
         Log().Info("no path");
         return;
@@ -371,11 +399,7 @@ void InventorySystem::LoadInventory() {
                 Log().Info(std::string("背包数据从存档加载: ") + kFileName);
             } else {
                 Log().Error("加载背包数据失败: " + error);
-                if (decodeFailed) {
-                    fs::path aside = world().options().dataDir / kCorruptName;
-                    fs::rename(path, aside, ec);
-                    if (!ec) Log().Warning(std::string("损坏的背包存档已移到 ") + kCorruptName);
-                }
+                if (decodeFailed) MoveAside(path, kCorruptName);
             }
         }
         if (!data && haveBackup) {

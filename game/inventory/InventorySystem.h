@@ -8,8 +8,10 @@
 // The file is written crash-safely: a new file is written, flushed and renamed
 // over the old one, and the previous file is kept as "inventory.dat.bak". The
 // backup is read when "inventory.dat" is missing or does not decode; a file
-// that does not decode is moved aside to "inventory.dat.corrupt" so that the
-// next save cannot turn the good backup into a copy of it.
+// that does not decode, or a folder in its place, is moved aside to
+// "inventory.dat.corrupt" so that the next save can write its file and cannot
+// turn the good backup into a copy of the damaged one. A folder in place of the
+// backup is moved aside to "inventory.dat.bak.corrupt".
 #pragma once
 
 #include <filesystem>
@@ -32,6 +34,12 @@ class InventorySystem : public eng::Behaviour {
     static constexpr const char* kFileName = "inventory.dat";
     static constexpr const char* kBackupName = "inventory.dat.bak";
     static constexpr const char* kCorruptName = "inventory.dat.corrupt";
+    // A slot's count label has room for four characters at its size (a 90-unit
+    // label, 30-unit digits of 17 units): counts above this show as "999+", which
+    // says "more than" instead of showing a wrong number. No bag gets there in
+    // play; only a damaged or hand-made save does, and so does a count below 0,
+    // which shows as 0 (the entry is kept and goes back into the next save).
+    static constexpr int kMaxShownCount = 999;
 
     // The inventory of the current scene; empty once its scene is gone.
     static eng::Slot<InventorySystem> instance;
@@ -90,7 +98,12 @@ class InventorySystem : public eng::Behaviour {
     // A copy of the item's icon template as the last child of the container,
     // wired to show the item's description; null with `error` set on failure.
     eng::SceneObject* MakeSlot(int id, std::string& error);
+    // What a slot's label shows for `count`.
+    static std::string CountText(int count);
     static void SetCountLabel(eng::SceneObject* slot, int count);
+    // Renames a save that cannot be read (or is not a file) to `asideName` in the
+    // data folder, replacing an older one, so the next save can write its file.
+    void MoveAside(const std::filesystem::path& path, const std::string& asideName);
     // Reads and decodes one file; nullopt with `error` set when it cannot.
     std::optional<InventorySaveData> ReadSave(const std::filesystem::path& path, std::string& error,
                                               bool& decodeFailed) const;

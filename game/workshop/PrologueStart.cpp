@@ -5,134 +5,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
+#include "engine/core/Utf8.h"
 #include "engine/scene/World.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/system/AudioManager.h"
 #include "game/workshop/Plots.h"
 
 namespace game {
-
-// --- Text in 16-bit units ---
-
-namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-bool IsContinuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// Decodes the code point at `i` and moves past it; a malformed sequence gives
-// U+FFFD and moves past its first byte only, so the next character survives.
-char32_t DecodeOne(std::string_view s, size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    int extra = 0;
-    char32_t cp = 0, min = 0;
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        extra = 1, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        ++i;
-        return kReplacement;
-    }
-    if (i + size_t(extra) >= s.size()) {  // cut off by the end of the text
-        ++i;
-        return kReplacement;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + size_t(k)]);
-        if (!IsContinuation(b)) {
-            ++i;
-            return kReplacement;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    // Overlong forms, surrogate halves and values past U+10FFFF are not text.
-    if (cp < min || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-        ++i;
-        return kReplacement;
-    }
-    i += size_t(extra) + 1;
-    return cp;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-bool IsHighSurrogate(char16_t u) {
-    return u >= 0xD800 && u <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t u) {
-    return u >= 0xDC00 && u <= 0xDFFF;
-}
-
-}  // namespace
-
-std::u16string ToUtf16(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        char32_t cp = DecodeOne(utf8, i);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += char16_t(0xD800 + (cp >> 10));
-            out += char16_t(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += char16_t(cp);
-        }
-    }
-    return out;
-}
-
-std::string ToUtf8(std::u16string_view utf16) {
-    std::string out;
-    out.reserve(utf16.size() * 3);
-    for (size_t i = 0; i < utf16.size(); ++i) {
-        const char16_t u = utf16[i];
-        if (IsHighSurrogate(u) && i + 1 < utf16.size() && IsLowSurrogate(utf16[i + 1])) {
-            AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(utf16[i + 1]) - 0xDC00));
-            ++i;
-        } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
-            AppendUtf8(out, kReplacement);
-        } else {
-            AppendUtf8(out, u);
-        }
-    }
-    return out;
-}
-
-int Utf16Length(std::string_view utf8) {
-    return int(ToUtf16(utf8).size());
-}
-
-std::string Utf16Prefix(std::u16string_view text, int units) {
-    size_t n = units <= 0 ? 0 : std::min(size_t(units), text.size());
-    if (n > 0 && n < text.size() && IsHighSurrogate(text[n - 1]) && IsLowSurrogate(text[n])) --n;
-    return ToUtf8(text.substr(0, n));
-}
-
-// --- PrologueStart ---
 
 void PrologueStart::DescribeFields(eng::Fields<PrologueStart>& f) {
     f.Field("typeSpeed", &PrologueStart::typeSpeed);
@@ -169,7 +48,7 @@ void PrologueStart::OnCreate() {
 void PrologueStart::SetPlot(const PlotMsg* plot) {
     curPlot = plot;
     curPlotText = plot->content;
-    curPlotUnits_ = ToUtf16(curPlotText);
+    curPlotUnits_ = eng::utf8::ToUtf16(curPlotText);
     currentCharIndex = 0;
     isSkipped = false;
     prologueText->SetText({});
@@ -193,7 +72,7 @@ void PrologueStart::OnTick() {
     timer += Time().deltaTime();
     if (timer >= 1.0f / typeSpeed) {
         ++currentCharIndex;
-        prologueText->SetText(Utf16Prefix(curPlotUnits_, currentCharIndex));
+        prologueText->SetText(eng::utf8::Utf16Prefix(curPlotUnits_, currentCharIndex));
         timer = 0;
     }
 }

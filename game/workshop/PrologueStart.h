@@ -5,14 +5,11 @@
 // after the last paragraph fades the whole panel out in 1 s while the start
 // picture is shown. Lives on the prologue panel of the workshop scene, which
 // the hub (WorkshopGameManager) shows at stage `proglogue`; the panel's skip
-// and next controls call SkipContent and OnNextPlotButtonClick.
-//
-// Also here: the UTF-8 / UTF-16 helpers the typewriter counts with, shared
-// with the game's `expect textlen` script check.
+// and next controls call SkipContent and OnNextPlotButtonClick. It counts in
+// UTF-16 units with engine/core/Utf8.h, as the `expect textlen` check does.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneObject.h"
@@ -21,17 +18,6 @@
 #include "game/dialogue/PlotMsg.h"
 
 namespace game {
-
-// --- Text in 16-bit units ---
-// UTF-8 to UTF-16; each malformed byte becomes U+FFFD.
-std::u16string ToUtf16(std::string_view utf8);
-// UTF-16 to UTF-8; each unpaired surrogate becomes U+FFFD.
-std::string ToUtf8(std::u16string_view utf16);
-// The length of a UTF-8 text counted in UTF-16 units (CR LF counts two).
-int Utf16Length(std::string_view utf8);
-// The first `units` units of `text` (clamped to 0..size) as UTF-8. When the cut
-// would fall inside a surrogate pair, the pair's first half is left out too.
-std::string Utf16Prefix(std::u16string_view text, int units);
 
 class PrologueStart : public eng::Behaviour {
   public:

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/nrbf/Nrbf.h"
+#include "tests/common/Utf8Cases.h"
 
 namespace {
 
@@ -147,11 +148,14 @@ TEST(NrbfEncode, InvalidUtf8InANameIsReplacedSoTheFileStillReads) {
     EXPECT_EQ(*r.items[0].name, "ok\xEF\xBF\xBD\xEF\xBF\xBDz");
 }
 
-TEST(NrbfUtf8, RejectsMalformedSequences) {
-    EXPECT_TRUE(IsValidUtf8("细竹条 café \xF0\xA0\x80\x80"));
-    for (const char* bad : {"\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                            "\xE7\xBB", "\xF8\x88\x80\x80\x80"}) {
-        EXPECT_FALSE(IsValidUtf8(bad)) << testing::PrintToString(std::string(bad));
+// A name is stored as the characters the one decoder reads in it: well-formed
+// names byte for byte, each ill-formed maximal subpart as one U+FFFD.
+TEST(NrbfEncode, NamesAreStoredAsTheCharactersTheDecoderReads) {
+    for (const jxtest::Utf8Case& c : jxtest::Utf8Cases()) {
+        const auto r = Decode(EncodeInventory({{1, c.bytes, 1}}));
+        ASSERT_TRUE(r.ok()) << c.what << ": " << r.error;
+        ASSERT_TRUE(r.items[0].name.has_value()) << c.what;
+        EXPECT_EQ(*r.items[0].name, jxtest::Utf8Of(c.chars)) << c.what;
     }
 }
 

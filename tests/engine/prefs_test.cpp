@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/store/AtomicFile.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/PrefsStore.h"
@@ -80,6 +81,7 @@ class PrefsTest : public ::testing::Test {
     }
     fs::path File() const { return dir / "prefs.json"; }
     fs::path Corrupt() const { return dir / "prefs.json.corrupt"; }
+    fs::path Backup() const { return dir / "prefs.json.bak"; }
 
     fs::path dir;
     Log log;
@@ -249,6 +251,11 @@ TEST_P(PrefsCorruptTest, IsMovedAsideWithAWarningAndPlayStartsFromDefaults) {
         EXPECT_EQ(Slurp(Corrupt()), original);  // kept byte for byte for a look later
         EXPECT_EQ(Warnings(log), 1);
         EXPECT_TRUE(log.Contains("prefs.json.corrupt"));
+        // Bytes quoted from the file arrive escaped: the log stays text on lines.
+        for (const auto& e : log.Entries()) {
+            EXPECT_TRUE(eng::utf8::IsValid(e.text)) << e.text;
+            for (char c : e.text) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << e.text;
+        }
         s.SetInt("gameStageInt", 0);
     }
     log.Clear();
@@ -262,6 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, PrefsCorruptTest,
     ::testing::Values(CorruptCase{"Empty", ""},
                       CorruptCase{"GarbageBytes", std::string("\x00\xff\xfe\x13garbage\x00\x00", 13)},
+                      CorruptCase{"SavedAsUtf16", std::string("\xff\xfe{\0}\0", 6)},
+                      CorruptCase{"BinaryInAString", std::string("{\"int\": {\"\x01\x80\xfe\": 1}}")},
                       CorruptCase{"TruncatedJson", R"({"int": {"a": 1}, "float": {"b": 0.)"},
                       CorruptCase{"TrailingGarbage", R"({"int": {"a": 1}, "float": {}} x)"},
                       CorruptCase{"TopLevelArray", R"([{"int": {"a": 1}, "float": {}}])"},
@@ -301,6 +310,78 @@ TEST_F(PrefsTest, AFolderInPlaceOfTheFileIsMovedAside) {
     s.SetInt("a", 1);
     EXPECT_TRUE(fs::is_regular_file(File()));
     EXPECT_TRUE(log.Contains("prefs.json.corrupt"));
+}
+
+// The store keeps the file each write replaces as prefs.json.bak. When the file is
+// damaged or gone, the story goes on from the backup and not from the prologue.
+TEST_F(PrefsTest, ADamagedFileFallsBackToTheBackupOfTheWriteBefore) {
+    const std::string good = R"({"int": {"gameStageInt": 3}, "float": {"bgmValue": 0.5}})";
+    const std::string older = R"({"int": {"gameStageInt": 2}, "float": {}})";
+    const std::string junk = std::string("\x00\xff{\"int\"", 8);
+    struct Case {
+        const char* what;
+        std::optional<std::string> file, backup;
+        int stage;                      // gameStageInt after loading; -1: defaults
+        std::vector<const char*> logs;  // in the one warning
+    };
+    const Case cases[] = {
+        {"good file: the backup is not read", good, junk, 3, {}},
+        {"damaged file", junk, older, 2, {"prefs.json.corrupt", "loaded the backup", "prefs.json.bak"}},
+        {"torn file", good.substr(0, 20), older, 2, {"prefs.json.corrupt", "loaded the backup"}},
+        {"no file", std::nullopt, older, 2, {"is missing", "loaded the backup"}},
+        {"damaged file and backup", junk, junk, -1, {"prefs.json.corrupt", "unusable too", "from defaults"}},
+        {"damaged file, no backup", junk, std::nullopt, -1, {"prefs.json.corrupt", "from defaults"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& p : {File(), Backup(), Corrupt()}) fs::remove(p);
+        if (c.file) Spit(File(), *c.file);
+        if (c.backup) Spit(Backup(), *c.backup);
+        log.Clear();
+        {
+            PrefsStore s(dir, log);
+            EXPECT_EQ(s.GetInt("gameStageInt", -1), c.stage);
+            EXPECT_EQ(Warnings(log), c.logs.empty() ? 0 : 1);
+            for (const char* l : c.logs) EXPECT_TRUE(log.Contains(l)) << l;
+            if (c.file && c.file != good) {
+                EXPECT_EQ(Slurp(Corrupt()), *c.file);
+            }
+            // The backup is kept as it was, and what was loaded is on disk again.
+            if (c.backup) {
+                EXPECT_EQ(Slurp(Backup()), *c.backup);
+            }
+            if (c.stage == 2) {
+                EXPECT_TRUE(s.OnDisk());
+                log.Clear();
+                PrefsStore again(dir, log);
+                EXPECT_EQ(again.GetInt("gameStageInt", -1), 2);
+                EXPECT_TRUE(log.Entries().empty());
+            }
+        }
+    }
+}
+
+TEST_F(PrefsTest, EachWriteKeepsTheFileItReplacesAsTheBackup) {
+    PrefsStore s(dir, log);
+    s.SetInt("gameStageInt", 1);
+    EXPECT_FALSE(fs::exists(Backup()));  // nothing earlier to keep
+    s.SetInt("gameStageInt", 2);
+    s.SetFloat("bgmValue", 0.25f);
+    EXPECT_EQ(nlohmann::json::parse(Slurp(Backup()))["int"]["gameStageInt"], 2);
+    EXPECT_FALSE(nlohmann::json::parse(Slurp(Backup()))["float"].contains("bgmValue"));
+    EXPECT_EQ(CountWithPrefix(dir, "prefs.json.tmp."), 0);
+}
+
+TEST_F(PrefsTest, AFolderInPlaceOfTheBackupIsMovedAsideSoWritesWork) {
+    fs::create_directories(Backup() / "inner");
+    Spit(File(), R"({"int": {"gameStageInt": 4}, "float": {}})");
+    PrefsStore s(dir, log);
+    EXPECT_EQ(s.GetInt("gameStageInt"), 4);
+    EXPECT_TRUE(fs::is_directory(dir / "prefs.json.bak.corrupt"));
+    EXPECT_TRUE(log.Contains("prefs.json.bak.corrupt"));
+    s.SetInt("gameStageInt", 5);
+    EXPECT_TRUE(s.OnDisk());
+    EXPECT_TRUE(fs::is_regular_file(Backup()));
 }
 
 TEST_F(PrefsTest, ANewCorruptFileReplacesAnOlderOne) {
@@ -484,6 +565,29 @@ TEST_F(AtomicFileTest, WritesReplacesAndKeepsTheBackup) {
     EXPECT_EQ(ContentNumber(*eng::ReadFile(bak, &error)), 2);  // only kept when asked
     ASSERT_TRUE(eng::WriteFileAtomic(p, {}, &error)) << error;
     EXPECT_TRUE(eng::ReadFile(p, &error)->empty());
+    EXPECT_EQ(CountWithPrefix(dir, "inventory.dat.tmp."), 0);
+}
+
+// A kill between the two renames of a save leaves the file and its backup as
+// one file under two names. The next save keeps that file as the backup, leaves
+// no temporary behind, and the save after it moves the backup on as usual.
+TEST_F(AtomicFileTest, ABackupThatIsAlreadyTheSameFileStaysTheBackup) {
+    const fs::path p = dir / "inventory.dat";
+    const fs::path bak = dir / "inventory.dat.bak";
+    std::string error;
+    ASSERT_TRUE(eng::WriteFileAtomic(p, Content(1), &error, true)) << error;
+    ASSERT_EQ(::link(p.c_str(), bak.c_str()), 0);
+    ASSERT_TRUE(fs::equivalent(p, bak));
+
+    ASSERT_TRUE(eng::WriteFileAtomic(p, Content(2), &error, true)) << error;
+    EXPECT_EQ(ContentNumber(*eng::ReadFile(p, &error)), 2);
+    EXPECT_EQ(ContentNumber(*eng::ReadFile(bak, &error)), 1);
+    EXPECT_FALSE(fs::equivalent(p, bak));
+    EXPECT_EQ(CountWithPrefix(dir, "inventory.dat.tmp."), 0);
+
+    ASSERT_TRUE(eng::WriteFileAtomic(p, Content(3), &error, true)) << error;
+    EXPECT_EQ(ContentNumber(*eng::ReadFile(p, &error)), 3);
+    EXPECT_EQ(ContentNumber(*eng::ReadFile(bak, &error)), 2);
     EXPECT_EQ(CountWithPrefix(dir, "inventory.dat.tmp."), 0);
 }
 

@@ -26,6 +26,7 @@
 #include "engine/ui/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "tests/common/Utf8Cases.h"
 
 namespace {
 
@@ -349,6 +350,21 @@ TEST(WrapLine, BreaksLikeChineseText) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(WrapLine(c.text, c.width, unit), c.lines) << c.text << " at " << c.width;
+}
+
+// The renderer measures and breaks exactly the characters the one decoder reads,
+// and a line it does not break is the text byte for byte.
+TEST(WrapLine, MeasuresTheCharactersTheDecoderReads) {
+    for (const jxtest::Utf8Case& c : jxtest::Utf8Cases()) {
+        std::u32string measured;
+        auto advance = [&](char32_t ch) {
+            measured += ch;
+            return 1;
+        };
+        const std::vector<std::string> lines = WrapLine(c.bytes, 1000, advance);
+        EXPECT_EQ(measured, c.chars) << c.what;
+        EXPECT_EQ(lines, std::vector<std::string>{c.bytes}) << c.what;
+    }
 }
 
 TEST(Letterbox, MapsWindowPointsToCanvasUnits) {

@@ -377,11 +377,10 @@ TEST_F(InventoryTest, AnUnknownIdInTheFileStopsTheSlotsButLosesNothing) {
 }
 
 TEST_F(InventoryTest, AFailedWriteIsLoggedAndTheBagInMemoryStays) {
-    // A folder where the file should be: the rename over it fails.
+    // A folder made where the file should be after the bag was loaded: the rename
+    // over it fails.
     fs::remove(file());
     fs::create_directories(file() / "blocker");
-    ASSERT_TRUE(world->LoadScene(kScene));
-    EXPECT_TRUE(log().Contains("加载背包数据失败: "));
     EXPECT_FALSE(inv()->AddItem(kPaper));
     EXPECT_TRUE(log().Contains("保存背包数据失败: "));
     EXPECT_EQ(inv()->ItemCount(kPaper), 1);
@@ -390,6 +389,102 @@ TEST_F(InventoryTest, AFailedWriteIsLoggedAndTheBagInMemoryStays) {
     fs::remove_all(file());
     inv()->AddItem(kPaper);
     EXPECT_EQ(Decode(file()), (std::vector<SavedItem>{{kPaper, "宣纸", 2}}));
+}
+
+// Something that is not a file where a save goes would make every later save
+// fail; at load it is moved aside like a damaged file and the bag saves again.
+TEST_F(InventoryTest, AFolderInPlaceOfASaveIsMovedAsideAndSavingWorksAgain) {
+    const std::vector<uint8_t> older = eng::nrbf::EncodeInventory({{kBamboo, "细竹条", 3}});
+    const std::vector<uint8_t> good = eng::nrbf::EncodeInventory({{kPaper, "宣纸", 2}});
+    const fs::path corrupt = dir / "inventory.dat.corrupt";
+    const fs::path backupAside = dir / "inventory.dat.bak.corrupt";
+    struct Case {
+        const char* what;
+        bool fileIsFolder, backupIsFolder, olderCorruptFile;
+        std::vector<std::string> slots;  // what loads
+        std::vector<SavedItem> saved;    // the file after adding one paint
+    };
+    const Case cases[] = {
+        {"a folder as the file, a good backup",
+         true,
+         false,
+         false,
+         {"细竹条(Clone):3"},
+         {{kBamboo, "细竹条", 3}, {kPaint, "颜料", 1}}},
+        {"a folder as the file where an older damaged file was kept",
+         true,
+         false,
+         true,
+         {"细竹条(Clone):3"},
+         {{kBamboo, "细竹条", 3}, {kPaint, "颜料", 1}}},
+        {"a folder as the backup, a good file",
+         false,
+         true,
+         false,
+         {"宣纸(Clone):2"},
+         {{kPaper, "宣纸", 2}, {kPaint, "颜料", 1}}},
+        {"folders as both", true, true, false, {}, {{kPaint, "颜料", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& p : {file(), backup(), corrupt, backupAside}) fs::remove_all(p);
+        if (c.fileIsFolder)
+            fs::create_directories(file() / "inner");
+        else
+            WriteBytes(file(), good);
+        if (c.backupIsFolder)
+            fs::create_directories(backup() / "inner");
+        else
+            WriteBytes(backup(), older);
+        if (c.olderCorruptFile) WriteBytes(corrupt, {'o', 'l', 'd'});
+        log().Clear();
+        ASSERT_TRUE(world->LoadScene(kScene));
+        EXPECT_EQ(Slots(), c.slots);
+        EXPECT_EQ(fs::is_directory(corrupt / "inner"), c.fileIsFolder);
+        EXPECT_EQ(fs::is_directory(backupAside / "inner"), c.backupIsFolder);
+        EXPECT_TRUE(log().Contains("已移到"));
+        log().Clear();
+        inv()->AddItem(kPaint);
+        EXPECT_FALSE(log().Contains("保存背包数据失败")) << log().Entries().back().text;
+        EXPECT_EQ(Decode(file()), c.saved);
+    }
+}
+
+// What a slot shows for counts a bag never reaches in play, only a damaged or
+// hand-made save: at most four characters, so no label runs into the next slot.
+// The counts themselves are kept and saved again unchanged.
+TEST_F(InventoryTest, CountLabelsStayWithinFourCharacters) {
+    const std::vector<SavedItem> saved = {
+        {kBamboo, "细竹条", 999},         {kPaper, "宣纸", 1000},
+        {kPaint, "颜料", 2147483647},     {int(ItemID::glue), "白胶", 0},
+        {int(ItemID::aicao), "艾草", -1}, {int(ItemID::mianhua), "棉花", -2147483648}};
+    WriteBytes(file(), eng::nrbf::EncodeInventory(saved));
+    ASSERT_TRUE(world->LoadScene(kScene));
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"细竹条(Clone):999", "宣纸(Clone):999+", "颜料(Clone):999+",
+                                                 "白胶(Clone):0", "艾草(Clone):0", "棉花(Clone):0"}));
+    inv()->AddItem(kBamboo);
+    EXPECT_EQ(Slots()[0], "细竹条(Clone):999+");
+    EXPECT_EQ(inv()->ItemCount(kBamboo), 1000);
+    inv()->UseItem(kBamboo);
+    EXPECT_EQ(Slots()[0], "细竹条(Clone):999");
+    EXPECT_EQ(Decode(file()), saved);
+}
+
+// A kill between the two renames of a save leaves the file and its backup as
+// one file under two names; the next save keeps it as the backup and leaves no
+// temporary file in the data folder.
+TEST_F(InventoryTest, ASaveAfterAKillBetweenItsTwoRenamesLeavesNoTemporary) {
+    const std::vector<uint8_t> bag = eng::nrbf::EncodeInventory({{kBamboo, "细竹条", 3}});
+    fs::remove(backup());
+    WriteBytes(file(), bag);
+    ASSERT_EQ(::link(file().c_str(), backup().c_str()), 0);
+    ASSERT_TRUE(world->LoadScene(kScene));
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"细竹条(Clone):3"}));
+    inv()->AddItem(kBamboo);
+    EXPECT_EQ(Decode(file()), (std::vector<SavedItem>{{kBamboo, "细竹条", 4}}));
+    EXPECT_EQ(Bytes(backup()), bag);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
 }
 
 TEST_F(InventoryTest, ASecondInventoryInTheSceneStaysUnregisteredAndDoesNotSaveAtQuit) {

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Utf8.h"
 #include "engine/scene/EngineBehaviours.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
@@ -28,75 +29,14 @@ namespace {
 
 // --- Text in 16-bit units ---
 
-TEST(Utf16Units, CountsTheWayTheTypewriterSteps) {
-    struct Case {
-        const char* what;
-        std::string text;
-        int units;
-    } cases[] = {
-        {"empty", "", 0},
-        {"ASCII", "abc", 3},
-        {"Chinese: one unit each", "匠心", 2},
-        {"CR LF counts two", "一\r\n二", 4},
-        {"full-width punctuation", "“好。”", 4},
-        {"outside the BMP: a surrogate pair", "\xF0\xA0\x80\x80", 2},  // U+20000
-        {"stray continuation byte",
-         "a\x80"
-         "b",
-         3},
-        {"cut-off sequence at the end", "a\xE5\x8C", 3},
-        {"overlong encoding of '/'", "\xC0\xAF", 2},
-        {"a surrogate half written as UTF-8", "\xED\xA0\x80", 3},
-        {"past U+10FFFF", "\xF4\x90\x80\x80", 4},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Utf16Length(c.text), c.units) << c.what;
-}
-
-TEST(Utf16Units, MalformedBytesBecomeReplacementCharactersAndTheRestSurvives) {
-    EXPECT_EQ(ToUtf16("a\x80"
-                      "b"),
-              (std::u16string{u'a', u'\uFFFD', u'b'}));
-    // A lead byte followed by a non-continuation: the next character is kept.
-    EXPECT_EQ(ToUtf16("\xE5"
-                      "A"),
-              (std::u16string{u'\uFFFD', u'A'}));
-    EXPECT_EQ(ToUtf8(std::u16string{u'x', char16_t(0xD800)}), "x\xEF\xBF\xBD");
-    EXPECT_EQ(ToUtf8(std::u16string{char16_t(0xDC00), u'y'}), "\xEF\xBF\xBDy");
-}
-
 TEST(Utf16Units, EveryParagraphSurvivesTheRoundTrip) {
     const Plots& p = Plots::Get();
-    for (const PlotMsg* m = &p.plot1; m; m = m->nextMsg) EXPECT_EQ(ToUtf8(ToUtf16(m->content)), m->content);
+    for (const PlotMsg* m = &p.plot1; m; m = m->nextMsg)
+        EXPECT_EQ(eng::utf8::FromUtf16(eng::utf8::ToUtf16(m->content)), m->content);
     const std::string wide =
         "a\xF0\x9F\x8F\xAE"
         "b";  // U+1F3EE, a lantern
-    EXPECT_EQ(ToUtf8(ToUtf16(wide)), wide);
-}
-
-TEST(Utf16Units, APrefixNeverSplitsASurrogatePair) {
-    const std::u16string text = ToUtf16(
-        "a\xF0\x9F\x8F\xAE"
-        "b");  // a, pair, b: four units
-    ASSERT_EQ(text.size(), 4u);
-    struct Case {
-        int units;
-        std::string shown;
-    } cases[] = {
-        {-3, ""},
-        {0, ""},
-        {1, "a"},
-        {2, "a"},  // the cut falls inside the pair: its first half stays out
-        {3, "a\xF0\x9F\x8F\xAE"},
-        {4,
-         "a\xF0\x9F\x8F\xAE"
-         "b"},
-        {99,
-         "a\xF0\x9F\x8F\xAE"
-         "b"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Utf16Prefix(text, c.units), c.shown) << c.units << " units";
-    // Between CR and LF is a place the typewriter does show.
-    EXPECT_EQ(Utf16Prefix(u"一\r\n二", 2), "一\r");
+    EXPECT_EQ(eng::utf8::FromUtf16(eng::utf8::ToUtf16(wide)), wide);
 }
 
 // --- The paragraphs ---
@@ -113,7 +53,7 @@ TEST(Plots, NineParagraphsLinkedInOrderAndEndingTheChain) {
 TEST(Plots, ParagraphsAreAFewSentencesWithCrLfBreaksOnly) {
     int n = 1;
     for (const PlotMsg* m = &Plots::Get().plot1; m; m = m->nextMsg, ++n) {
-        const int units = Utf16Length(m->content);
+        const int units = int(eng::utf8::Utf16Length(m->content));
         EXPECT_GE(units, 60) << "plot" << n;
         EXPECT_LE(units, 140) << "plot" << n;
         // The label breaks lines at LF and at CR alike; a lone one would type as
@@ -170,7 +110,7 @@ struct PrologueRig {
     void Frames(int n, float dt = 1.0f / 60) {
         for (int i = 0; i < n; ++i) world.Frame(dt);
     }
-    int Shown() const { return Utf16Length(label->text()); }
+    int Shown() const { return int(eng::utf8::Utf16Length(label->text())); }
     void SkipAndNext() {
         prologue->SkipContent();
         prologue->OnNextPlotButtonClick();
