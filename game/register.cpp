@@ -48,6 +48,7 @@
 #include "game/system/InteractCtrl.h"
 #include "game/system/LoadManager.h"
 #include "game/system/MenuCtrl.h"
+#include "game/system/PromptByInput.h"
 #include "game/system/PanelAnim.h"
 #include "game/system/PanelFadeOut.h"
 #include "game/system/PreviousLoadPanel.h"
@@ -99,6 +100,7 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<NewBehaviourScript>("NewBehaviourScript");
     r.Register<ChouBeiSyatem>("ChouBeiSyatem");
     r.Register<MenuCtrl>("MenuCtrl");
+    r.Register<PromptByInput>("PromptByInput");
     r.Register<PuzzleManager>("PuzzleManager");
     r.Register<PuzzlePiece>("PuzzlePiece");
     r.Register<LuBanSequenceManager>("LuBanSequenceManager");

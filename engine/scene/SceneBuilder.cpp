@@ -248,6 +248,19 @@ void SceneBuilder::ApplySet(SceneObject& root, const json& set, const std::strin
             err(target->Path(), type + " has no field \"" + name + "\"");
             continue;
         }
+        // The field's earlier value may have left references waiting to be
+        // resolved into it (a list of bindings, say); the new value replaces
+        // that storage, so those waits must go before it is freed.
+        const std::string given = ": " + type + "." + name;
+        std::erase_if(deferred_, [&](const Deferred& d) {
+            if (d.self.Get() != target) return false;
+            const std::string& w = d.where;
+            bool plain =
+                w.size() >= given.size() && w.compare(w.size() - given.size(), given.size(), given) == 0;
+            bool overridden = w.find("." + name + "\"") != std::string::npos &&
+                              w.find(type + "." + name + "\"") != std::string::npos;
+            return plain || overridden;
+        });
         LoadContext ctx{world_, *this, from, target, field};
         std::string e = (*setter)(*b, value, ctx);
         if (!e.empty()) err(target->Path(), e);

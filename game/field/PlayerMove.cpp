@@ -10,6 +10,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/SpriteRenderer.h"
 #include "game/field/CustomInputManager.h"
+#include "game/system/MenuCtrl.h"
 #include "game/system/PanelAnim.h"
 
 namespace game {
@@ -119,20 +120,22 @@ void PlayerMove::Flip() {
     turn(object(), true, turn);
 }
 
-// Tab opens the bag panel, or closes it when it is shown. The panel's own
-// PanelAnim slides it and drops a request made while it is still sliding.
+// Tab opens the bag panel, or closes it when it is shown. It goes through the
+// scene's menu controller, like the bag button, so the bag opened by Tab is
+// the one panel showing; the panel's PanelAnim drops a request made while it
+// is still sliding.
 void PlayerMove::BagKey() {
     if (!Input().GetKeyDown(eng::Key::Tab)) return;
-    eng::SceneObject* bag = bag_.Get();
-    PanelAnim* slide = bag ? bag->Get<PanelAnim>() : nullptr;
-    if (!slide) {
-        Log().Warning("PlayerMove: the bag key has no bag panel with a PanelAnim");
+    MenuCtrl* menu = MenuCtrl::menuCtrl.Get();
+    if (!menu) {
+        Log().Warning("PlayerMove: the bag key needs the scene's MenuCtrl; the bag stays as it is");
         return;
     }
-    if (bag->activeSelf())
-        slide->PlayOutAnim();
+    eng::SceneObject* bag = bag_.Get();
+    if (bag && bag->activeSelf())
+        menu->CloseWorkshop_BagPanel();
     else
-        slide->PlayInAnim();
+        menu->OpenWorkshop_BagPanel();
 }
 
 void PlayerMove::Jump() {

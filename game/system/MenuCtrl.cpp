@@ -1,9 +1,11 @@
 #include "game/system/MenuCtrl.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/scene/World.h"
 #include "engine/store/PrefsStore.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/system/PanelAnim.h"
 #include "game/workshop/CraftSteps.h"
 #include "game/workshop/fish_light_puzzle/PuzzleManager.h"
@@ -23,6 +25,9 @@ void MenuCtrl::DescribeFields(eng::Fields<MenuCtrl>& f) {
     f.Field("workshop_LuBanWorkPanel", &MenuCtrl::workshop_LuBanWorkPanel);
     f.Field("workshop_MoreLightPanel", &MenuCtrl::workshop_MoreLightPanel);
     f.Field("BambooForest_LubanMemoryPanel", &MenuCtrl::BambooForest_LubanMemoryPanel);
+    f.Field("backdrop", &MenuCtrl::backdrop);
+    f.Field("storyPanels", &MenuCtrl::storyPanels);
+    f.Field("lockedControls", &MenuCtrl::lockedControls);
     f.Op("OpenWorkshopSettingPanel", &MenuCtrl::OpenWorkshopSettingPanel);
     f.Op("CloseWorkshopSettingPanel", &MenuCtrl::CloseWorkshopSettingPanel);
     f.Op("OpenWorkshopWorkPanel", &MenuCtrl::OpenWorkshopWorkPanel);
@@ -58,11 +63,77 @@ PanelAnim* MenuCtrl::SlideOf(const eng::Ref<eng::SceneObject>& panel, const char
 }
 
 void MenuCtrl::Open(const eng::Ref<eng::SceneObject>& panel, const char* field) {
-    if (eng::SceneObject* p = panel.Get()) p->SetActive(true);
+    // The prologue or a visit is running: the toolbar's buttons do nothing. Asked
+    // here, at the press, rather than through a group flag set each frame, so
+    // the first tap after the story panel goes is not lost.
+    if (storyRunning()) return;
+    eng::SceneObject* p = panel.Get();
+    if (p) p->SetActive(true);  // creates the panel's PanelAnim the first time
     PanelAnim* slide = SlideOf(panel, field);
     if (!slide) return;
     panelAnim.Set(slide);
     slide->PlayInAnim();
+    current_ = eng::Ref<eng::SceneObject>(p);
+    CloseAllBut(p);
+}
+
+std::vector<eng::SceneObject*> MenuCtrl::Panels() const {
+    std::vector<eng::SceneObject*> out;
+    for (const auto* r : {&workshopSettingPanel, &workshopWorkPanel, &workshop_FishLightWorkPanel,
+                          &workshop_GrandpaNotePanel, &workshop_BagPanel, &workshop_GirlMsgPanel,
+                          &workshop_LuBanWorkPanel, &workshop_MoreLightPanel, &BambooForest_LubanMemoryPanel})
+        if (eng::SceneObject* p = r->Get(); p && std::find(out.begin(), out.end(), p) == out.end())
+            out.push_back(p);
+    return out;
+}
+
+// A panel still sliding in drops the request (PanelAnim); the frame tick asks
+// again until it goes.
+void MenuCtrl::CloseAllBut(eng::SceneObject* keep) {
+    for (eng::SceneObject* p : Panels()) {
+        if (p == keep || !p->activeSelf()) continue;
+        if (PanelAnim* slide = p->Get<PanelAnim>()) {
+            if (!slide->isOutAnimating) slide->PlayOutAnim();
+        } else {
+            p->SetActive(false);
+        }
+    }
+}
+
+bool MenuCtrl::storyRunning() const {
+    return std::any_of(storyPanels.begin(), storyPanels.end(), [](const eng::Ref<eng::SceneObject>& r) {
+        const eng::SceneObject* p = r.Get();
+        return p && p->activeInHierarchy();
+    });
+}
+
+void MenuCtrl::OnTick() {
+    // A panel that other code showed (an interaction point, a craft) since the
+    // last frame is the newest one and stays.
+    std::vector<eng::SceneObject*> shown;
+    for (eng::SceneObject* p : Panels()) {
+        if (!p->activeSelf()) continue;
+        shown.push_back(p);
+        bool wasShown = std::any_of(shownLastTick_.begin(), shownLastTick_.end(),
+                                    [p](const eng::Ref<eng::SceneObject>& r) { return r.Get() == p; });
+        if (!wasShown && p != current_.Get()) current_ = eng::Ref<eng::SceneObject>(p);
+    }
+    eng::SceneObject* keep = current_.Get();
+    if (keep && !keep->activeSelf()) keep = nullptr;
+    if (shown.size() > 1) {
+        if (!keep) keep = shown.back();
+        CloseAllBut(keep);
+    }
+    shownLastTick_.clear();
+    for (eng::SceneObject* p : shown) shownLastTick_.emplace_back(p);
+
+    if (eng::SceneObject* dim = backdrop.Get()) {
+        bool want = !shown.empty();
+        if (dim->activeSelf() != want) dim->SetActive(want);
+    }
+    const bool locked = storyRunning();
+    for (const auto& r : lockedControls)
+        if (eng::CanvasGroup* g = r.Get()) g->interactable = !locked;
 }
 
 void MenuCtrl::Close(const eng::Ref<eng::SceneObject>& panel, const char* field) {

@@ -5,13 +5,25 @@
 // PanelAnim, remembering that PanelAnim in `panelAnim`. Three operations also
 // touch a craft: closing the fish-lamp panel ends the puzzle's attempt,
 // opening the extra-lamps panel records the extra lamps, closing the Luban
-// panel clears its cards. One per scene with such panels; the panels' buttons
-// call it, and the Luban lock opens its panel through `menuCtrl`.
+// panel clears its cards. Besides the sliding it keeps the menu readable on a
+// small screen: one menu panel at a time (the newest shown wins, whoever
+// showed it: a button, the bag key or an interaction point), a dimmed backdrop
+// under an open panel that takes the taps meant for what lies below, and no
+// menu and no walk or jump button while a story panel (the prologue, a visit)
+// runs. One per scene with such panels; the panels' buttons call it, the
+// player's bag key (PlayerMove) calls the bag's two, and the Luban lock opens
+// its panel through `menuCtrl`.
 #pragma once
+
+#include <vector>
 
 #include "engine/core/Handle.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
+
+namespace eng {
+class CanvasGroup;
+}
 
 namespace game {
 
@@ -36,12 +48,24 @@ class MenuCtrl : public eng::Behaviour {
     // The sliding part of the panel most recently opened or closed.
     eng::Ref<PanelAnim> panelAnim;
 
-    // Fields: the nine panels. Ops: every Open/Close below.
+    // --- Scene data: the menu's surroundings (all optional) ---
+    // Shown while any menu panel is showing: drawn under the panels, over the
+    // rest of the scene, catching the taps meant for what it covers.
+    eng::Ref<eng::SceneObject> backdrop;
+    // While any of these is showing, the Open operations do nothing and the
+    // groups below (the walk and jump buttons) take no taps.
+    std::vector<eng::Ref<eng::SceneObject>> storyPanels;
+    std::vector<eng::Ref<eng::CanvasGroup>> lockedControls;
+
+    // Fields: the nine panels, backdrop, storyPanels, lockedControls. Ops:
+    // every Open/Close below.
     static void DescribeFields(eng::Fields<MenuCtrl>& f);
 
     // Registers in `menuCtrl` unless a live controller already has (the newcomer
     // then stays unregistered and says so).
     void OnCreate() override;
+    // One panel at a time, the backdrop, the story lock.
+    void OnTick() override;
 
     void OpenWorkshopSettingPanel();
     void CloseWorkshopSettingPanel();
@@ -63,10 +87,20 @@ class MenuCtrl : public eng::Behaviour {
     void OpenBambooForest_LubanMemoryPanel();
     void CloseBambooForest_LubanMemoryPanel();
 
+    // The panel that stays when several show (the newest); null when none.
+    eng::SceneObject* current() const { return current_.Get(); }
+    // Whether a story panel holds the menu and the walk buttons this frame.
+    bool storyRunning() const;
+
   private:
+    std::vector<eng::SceneObject*> Panels() const;
+    void CloseAllBut(eng::SceneObject* keep);
     void Open(const eng::Ref<eng::SceneObject>& panel, const char* field);
     void Close(const eng::Ref<eng::SceneObject>& panel, const char* field);
     PanelAnim* SlideOf(const eng::Ref<eng::SceneObject>& panel, const char* field);
+
+    eng::Ref<eng::SceneObject> current_;
+    std::vector<eng::Ref<eng::SceneObject>> shownLastTick_;
 };
 
 }  // namespace game

@@ -73,6 +73,9 @@ void ZhangBoEventCtrl::OpenAt(GameStage stage, const DialogueMsg& first) {
         return;
     }
     if (hub->gameStage != stage) return;
+    // The door button stays on the message panel while a visit runs; pressed
+    // again it must not start the visit over (its gift line would give twice).
+    if (visitOpen_) return;
     // Showing the panel creates this behaviour the first time; a duplicate
     // controller removes itself there and must not open anything.
     if (!created()) object().SetActive(true);

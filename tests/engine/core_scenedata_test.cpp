@@ -368,6 +368,48 @@ TEST_F(SceneSetTest, BehavioursAndChildrenGivenWithAnIncludeComeAfterTheFilesOwn
     EXPECT_EQ(slot->Child(2)->name, "Extra");
 }
 
+// A list of button bindings, as a Button holds them.
+class Clicks : public eng::Behaviour {
+  public:
+    std::vector<eng::Binding> onClick;
+    static void DescribeFields(eng::Fields<Clicks>& f) { f.Field("onClick", &Clicks::onClick); }
+};
+
+// An override replaces a list whose own entries were still waiting for their
+// targets: the waits of the replaced entries go with them, so neither a longer
+// nor a shorter list writes into freed storage, and only the new bindings run.
+TEST_F(SceneSetTest, AnOverriddenListOfBindingsCallsOnlyTheNewOnes) {
+    world->registry.Register<Clicks>("Clicks");
+    struct Case {
+        const char* name;
+        const char* own;   // the template's list
+        const char* over;  // the scene's override
+        int pinged;
+    };
+    const Case cases[] = {
+        {"longer", R"([{"target": "/Counter", "call": "Ping", "arg": 1000}])",
+         R"([{"target": "/Counter", "call": "Ping", "arg": 1}, {"target": "/Counter", "call": "Ping", "arg": 10},
+             {"target": "/Counter", "call": "Ping", "arg": 100}])",
+         111},
+        {"shorter",
+         R"([{"target": "/Counter", "call": "Ping", "arg": 1000}, {"target": "/Counter", "call": "Ping", "arg": 2000},
+             {"target": "/Counter", "call": "Ping", "arg": 4000}])",
+         R"([{"target": "/Counter", "call": "Ping", "arg": 5}])", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(root() / "assets" / "templates" / "btn.json", std::ios::binary)
+            << R"({"name": "Btn", "behaviours": [{"type": "Clicks", "onClick": )" << c.own << "}]}";
+        WriteScene("B", std::string(R"({"objects": [{"name": "Counter", "behaviours": [{"type": "Kinds"}]},
+            {"include": "templates/btn.json", "set": {"Clicks.onClick": )") +
+                            c.over + "}}]}");
+        ASSERT_TRUE(world->LoadScene("B")) << LogText();
+        Clicks* clicks = world->Find("/Btn")->Get<Clicks>();
+        for (const eng::Binding& b : clicks->onClick) EXPECT_TRUE(b.Invoke());
+        EXPECT_EQ(world->Find("/Counter")->Get<Kinds>()->pinged, c.pinged);
+    }
+}
+
 TEST_F(SceneSetTest, AFaultyOverrideNamesBothFiles) {
     const std::pair<const char*, const char*> cases[] = {
         {R"({"Nope/Kinds.speed": 1})",

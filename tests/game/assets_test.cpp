@@ -19,6 +19,7 @@
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Button.h"
 #include "game/register.h"
 
 namespace game {
@@ -118,6 +119,49 @@ TEST_P(AssetFileTest, LoadsWithoutAFault) {
     EXPECT_TRUE(errors.empty()) << all;
 }
 
+// Every button a player can tap is at least 110 canvas units in its smaller
+// side (about 48 dp on a 6-inch phone), wherever it sits: in a scene, or in a
+// template laid out under a full-screen parent. The picture may be smaller;
+// the rectangle that takes the tap may not.
+void CollectSmallButtons(const eng::SceneObject& o, std::vector<std::string>& out) {
+    if (o.Get<eng::Button>()) {
+        const eng::Rect r = o.CanvasRect();
+        const float smaller = std::min(r.w, r.h);
+        if (smaller < 110.0f)
+            out.push_back(o.Path() + ": " + std::to_string(int(r.w)) + " x " + std::to_string(int(r.h)));
+    }
+    for (const auto& c : o.children()) CollectSmallButtons(*c, out);
+}
+
+TEST_P(AssetFileTest, EveryButtonTakesTapsOverAtLeast110Units) {
+    const std::string file = GetParam();
+    const std::string folder = file.substr(0, file.find('/'));
+    if (folder != "scenes" && folder != "templates") GTEST_SKIP() << "holds no buttons";
+    std::string error;
+    auto path = world->FindAsset(file);
+    ASSERT_TRUE(path);
+    std::optional<nlohmann::json> data = eng::ReadJsonFile(*path, file, error);
+    ASSERT_TRUE(data) << error;
+    std::vector<std::string> small;
+    if (folder == "scenes") {
+        std::vector<std::unique_ptr<eng::SceneObject>> roots;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(world->BuildScene(fs::path(file).stem().string(), *data, roots, errors));
+        for (const auto& r : roots) CollectSmallButtons(*r, small);
+    } else {
+        nlohmann::json def = {{"name", "Canvas"},
+                              {"rect", {{"anchor", "stretch"}, {"size", {0, 0}}}},
+                              {"children", {{{"include", file}}}}};
+        eng::SceneBuilder builder(*world, file);
+        auto obj = builder.BuildObject(def, nullptr);
+        ASSERT_NE(obj, nullptr);
+        CollectSmallButtons(*obj, small);
+    }
+    std::string all;
+    for (const auto& e : small) all += "  " + e + "\n";
+    EXPECT_TRUE(small.empty()) << "buttons under 110 units in " << file << ":\n" << all;
+}
+
 // A new field scene is its ground and scenery plus the rig: the shared
 // templates hold together with nothing copied from the workshop. (The
 // toolbar's message button opens the message panel, whose visitor button
@@ -130,9 +174,11 @@ TEST_F(AssetFileTest, AFieldSceneOfGroundAndTheRigAloneLoads) {
         {"include": "templates/rig/Player.json", "position": [0, -2.4]},
         {"include": "templates/rig/Systems.json", "set": {"AudioManager.bgmClip": "workshop_bgm"}},
         {"include": "templates/rig/Inventory.json"},
+        {"include": "templates/rig/Menu.json"},
         {"name": "Canvas", "rect": {"anchor": "stretch", "size": [0, 0]}, "children": [
             {"include": "templates/rig/Toolbar.json"},
             {"include": "templates/rig/Controls.json"},
+            {"include": "templates/rig/MenuBackdrop.json"},
             {"include": "templates/workshop/SettingsPanel.json"},
             {"include": "templates/BagPanel.json"},
             {"include": "templates/workshop/MessagePanel.json"},

@@ -285,13 +285,10 @@ TEST_F(VisitTest, GiftsComeAtTheirNodesTheMemoryPieceIsSetNotAdded) {
     EXPECT_TRUE(tip->activeSelf());
     EXPECT_EQ(tip->Find("StuffImage")->Get<eng::Image>()->picture.file, "lock");
 
-    // Opened again before the end (the stage is still the fish lamp's): the visit
-    // starts over, and passing the gift again leaves the count at 1.
+    // The door pressed again while the visit runs (the stage is still the fish
+    // lamp's) does not start it over: the line stays, nothing is given twice.
     Door();
-    EXPECT_EQ(ctrl->curMsg(), &ZhangBoDialogue::Get().luBanZhangBoMsg1);
-    Next();
-    Next();
-    Next();
+    EXPECT_EQ(ctrl->curMsg(), &ZhangBoDialogue::Get().luBanZhangBoMsg4);
     EXPECT_EQ(prefs().GetInt("luBanMemPieces"), 1);
 }
 
