@@ -8,6 +8,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/script/ScriptRunner.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/bamboo_forest/BambooForestInteract.h"
@@ -31,8 +32,6 @@
 #include "game/inventory/InventorySystem.h"
 #include "game/inventory/ItemPickUp.h"
 #include "game/inventory/ItemUse.h"
-#include "game/material_shop/MaterialShopGameManager.h"
-#include "game/material_shop/MaterialShopManager.h"
 #include "game/market/CoroutineRunner.h"
 #include "game/market/Customer.h"
 #include "game/market/CustomerVisual.h"
@@ -40,6 +39,8 @@
 #include "game/market/PanelAnim1.h"
 #include "game/market/PurchaseResultUI.h"
 #include "game/market/SceneBackground.h"
+#include "game/material_shop/MaterialShopGameManager.h"
+#include "game/material_shop/MaterialShopManager.h"
 #include "game/system/AudioManager.h"
 #include "game/system/ChouBeiSyatem.h"
 #include "game/system/DeleteDataDubug.h"
@@ -162,6 +163,53 @@ void AddScriptCommands(eng::ScriptRunner& runner) {
                return {};
            },
            true});
+    // expect fair customers N: N customers are in the scene (walking, talking
+    // or waiting to leave; those destroyed at the end of this frame are gone).
+    t.Add({"expect fair customers",
+           {eng::IntArg("N", 0)},
+           [](eng::ScriptRunner& r, const eng::ScriptArgs& a) -> std::string {
+               int got = 0;
+               for (eng::Behaviour* b : r.world().BehavioursInOrder())
+                   if (dynamic_cast<Customer*>(b) && !b->object().destroyPending()) ++got;
+               if (got != a.Int(0))
+                   return "expect fair customers: expected " + a.Text(0) + ", found " + std::to_string(got);
+               return {};
+           },
+           true});
+    // fair answer right | fair answer wrong: taps the answer button that is
+    // right (or the first wrong one after it) for the question on the shared
+    // customer panel, read from the customer's own data. The tap is a real one,
+    // hit-tested like `tap`, so a covered or hidden button does not get it.
+    t.Add({"fair answer",
+           {eng::WordArg({"right", "wrong"})},
+           [](eng::ScriptRunner& r, const eng::ScriptArgs& a) -> std::string {
+               const std::string what = "fair answer " + a.Text(0);
+               GameManager* fair = GameManager::Instance.Get();
+               if (!fair) return what + ": this scene has no fair (GameManager)";
+               Customer* asking = nullptr;
+               for (Customer* c : fair->activeCustomers())
+                   if (!c->object().destroyPending() && !c->inDialogueMode() && c->isInteracting())
+                       asking = c;
+               if (!asking) return what + ": no customer is asking a question";
+               const auto& questions = asking->customerData().questions;
+               const int index = asking->currentQuestionIndex();
+               if (index < 0 || index >= int(questions.size()))
+                   return what + ": the customer has no question left (" + std::to_string(index) +
+                          " answered)";
+               const QuestionData& q = *questions[size_t(index)];
+               const eng::Text* line = asking->dialogueText.Get();
+               if (!line || line->text() != q.questionText)
+                   return what + ": the question \"" + q.questionText + "\" is not on the dialogue panel";
+               const int pick = a.Text(0) == "right" ? q.correctAnswerIndex : (q.correctAnswerIndex + 1) % 3;
+               const eng::Ref<eng::Button>* refs[] = {&asking->answerAButton, &asking->answerBButton,
+                                                      &asking->answerCButton};
+               eng::Button* button = refs[pick]->Get();
+               if (!button)
+                   return what + ": the customer has no answer button " + std::string(1, char('A' + pick));
+               eng::SceneObject& o = button->object();
+               if (!o.activeInHierarchy()) return what + ": the answer button " + o.Path() + " is hidden";
+               return r.Tap(o.CanvasRect().Center(), o.Path());
+           }});
     // verify user | verify none: writes or removes the offline verification
     // layer's record of a verified player in the data folder, read at the next
     // check. verify fail CODE: the layer reports failure CODE to the live

@@ -63,7 +63,10 @@ void GameManager::StartGame() {
 void GameManager::SpawnCustomer() {
     eng::SceneObject* spawn = customerSpawnPoint.Get();
     if (customerPrefab.empty() || !spawn) return;
-    eng::SceneObject* copy = world().Instantiate(customerPrefab, spawn->WorldPosition());
+    // The copy joins the spawn point's parent, so the scene decides where
+    // customers draw: under the counter and the panels, not over the
+    // loading screen and the closing panel as a copy at the top level would.
+    eng::SceneObject* copy = world().Instantiate(customerPrefab, spawn->WorldPosition(), spawn->parent());
     if (!copy) return;
     copy->localRotation = 0;
     if (Customer* c = copy->Get<Customer>()) {
