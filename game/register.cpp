@@ -12,10 +12,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/bamboo_forest/BambooForestInteract.h"
+#include "game/bamboo_forest/GirlEventCtrl.h"
 #include "game/bamboo_forest/LubanMemoryPieces.h"
 #include "game/bamboo_forest/MemoryPieceGet.h"
 #include "game/bamboo_forest/MountainParallax.h"
 #include "game/bamboo_forest/NewBehaviourScript.h"
+#include "game/bamboo_forest/TrappedGirlDisJudge.h"
 #include "game/compliance/LocalVerifier.h"
 #include "game/compliance/SingleDemo.h"
 #include "game/compliance/VerifySession.h"
@@ -89,6 +91,8 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<MemoryPieceGet>("MemoryPieceGet");
     r.Register<LubanMemoryPieces>("LubanMemoryPieces");
     r.Register<ZhangBoEventCtrl>("ZhangBoEventCtrl");
+    r.Register<GirlEventCtrl>("GirlEventCtrl");
+    r.Register<TrappedGirlDisJudge>("TrappedGirlDisJudge");
     r.Register<PrologueStart>("PrologueStart");
     r.Register<SingleDemo>("SingleDemo");
     r.Register<LoadManager>("LoadManager");

@@ -2,7 +2,14 @@
 
 #include "engine/scene/World.h"
 #include "engine/store/PrefsStore.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/bamboo_forest/GirlDialogue.h"
+#include "game/bamboo_forest/GirlEventCtrl.h"
 #include "game/field/PlayerMove.h"
+#include "game/inventory/InventorySystem.h"
+#include "game/inventory/ItemID.h"
+#include "game/system/PanelAnim.h"
 
 namespace game {
 
@@ -35,6 +42,7 @@ void WorkshopGameManager::DescribeFields(eng::Fields<WorkshopGameManager>& f) {
     f.Op("MarketStageStart", &WorkshopGameManager::MarketStageStart);
     f.Op("CraftFinished", &WorkshopGameManager::CraftFinished);
     f.Op("PlaceCanArrive", &WorkshopGameManager::PlaceCanArrive);
+    f.Op("GirlMsgOnNextDialogueBtnClick", &WorkshopGameManager::GirlMsgOnNextDialogueBtnClick);
 }
 
 void WorkshopGameManager::OnCreate() {
@@ -54,6 +62,7 @@ void WorkshopGameManager::OnStart() {
     GrandPaNoteBtnHighLightActive();
     StuffCanMake();
     PlaceCanArrive();
+    GirlHelpDialogueActive();
 }
 
 void WorkshopGameManager::GameStageInit() {
@@ -64,7 +73,7 @@ void WorkshopGameManager::GameStageInit() {
     } else {
         gameStage = GameStage(stored);
     }
-    workshopGirlHelpDialogue = Prefs().GetInt("workshopGirlHelpDialogue");
+    workshopGirlHelpDialogue = Prefs().GetInt(kWorkshopGirlHelpDialogueKey);
 }
 
 void WorkshopGameManager::SetPlayerMovement(bool on) {
@@ -148,6 +157,54 @@ void WorkshopGameManager::CraftFinished() {
             Log().Info("a craft was finished at a stage that announces no visit");
             break;
     }
+}
+
+static void SetGirlLine(const eng::Ref<eng::SceneObject>& label, const DialogueMsg& line) {
+    if (auto* o = label.Get())
+        if (auto* text = o->Get<eng::Text>()) text->SetText(line.content);
+}
+
+void WorkshopGameManager::GirlHelpDialogueActive() {
+    if (workshopGirlHelpDialogue != 1) return;
+    // Cleared before anything shows: leaving mid-way loses the rest, paint included.
+    Prefs().SetInt(kWorkshopGirlHelpDialogueKey, 0);
+    if (auto* panel = girlDialoguePanel.Get()) {
+        panel->SetActive(true);
+        if (auto* anim = panel->Get<PanelAnim>()) anim->PlayInAnim();
+    }
+    const DialogueMsg& first = GirlDialogue::Get().workshopGirlMsg1;
+    SetGirlLine(girlMsgText, first);
+    curMsg = &first;
+    Show(girlNextDialogue_btn);
+}
+
+void WorkshopGameManager::GirlMsgOnNextDialogueBtnClick() {
+    if (!curMsg) return;  // the thanks never opened
+    const DialogueMsg* next = curMsg->nextMsg;
+    if (next) {
+        if (!next->nextMsg) {
+            // The press that reaches her last line hands over the paint.
+            if (InventorySystem* bag = InventorySystem::instance.Get())
+                bag->AddItem(int(ItemID::yanliao));
+            else
+                Log().Error("the girl's thanks: the scene has no InventorySystem; the paint was not added");
+            if (auto* o = stuffImage.Get()) {
+                if (auto* image = o->Get<eng::Image>(); image && !stuffSprites.empty())
+                    image->picture = stuffSprites[0];
+            }
+            if (auto* tip = getStuffTip.Get()) {
+                tip->SetActive(true);
+                if (auto* anim = tip->Get<PanelAnim>()) anim->PlayInAnim();
+            }
+        }
+        curMsg = next;
+        SetGirlLine(girlMsgText, *next);
+        return;
+    }
+    if (auto* panel = girlDialoguePanel.Get())
+        if (auto* anim = panel->Get<PanelAnim>()) anim->PlayOutAnim();
+    if (auto* tip = getStuffTip.Get(); tip && tip->activeInHierarchy())
+        if (auto* anim = tip->Get<PanelAnim>()) anim->PlayOutAnim();
 }
 
 }  // namespace game

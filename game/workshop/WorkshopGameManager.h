@@ -10,6 +10,7 @@
 
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneObject.h"
+#include "game/dialogue/DialogueMsg.h"
 #include "game/system/GameStage.h"
 
 namespace game {
@@ -41,6 +42,7 @@ class WorkshopGameManager : public eng::Behaviour {
     eng::Ref<eng::SceneObject> girlDialoguePanel;
     eng::Ref<eng::SceneObject> girlMsgText;
     eng::Ref<eng::SceneObject> girlNextDialogue_btn;
+    const DialogueMsg* curMsg = nullptr;  // current line of the girl's thanks
     int workshopGirlHelpDialogue = 0;
 
     static void DescribeFields(eng::Fields<WorkshopGameManager>& f);
@@ -59,6 +61,11 @@ class WorkshopGameManager : public eng::Behaviour {
     // stage-start hook of the current stage (fish lamp → LubanStageStart, ...).
     void CraftFinished();
     void PlaceCanArrive();
+    // The girl's thanks: the last step of start-up opens them when she was
+    // helped in the bamboo forest (and clears the key at once); the next button
+    // steps through them and hands over the paint on reaching the last line.
+    void GirlHelpDialogueActive();
+    void GirlMsgOnNextDialogueBtnClick();
 
     // Switches the player's movement behaviour on or off (the player stands still).
     void SetPlayerMovement(bool on);
