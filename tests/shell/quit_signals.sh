@@ -7,15 +7,8 @@
 # Usage: quit_signals.sh BUILD_DIR
 set -uo pipefail
 
-build=${1:?usage: quit_signals.sh BUILD_DIR}
-game="$build/app/jiangxin"
-fails=0
-pass() { echo "PASS $1"; }
-fail() { echo "FAIL $1"; fails=$((fails + 1)); }
-[ -x "$game" ] || { echo "FAIL $game is not built"; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=common.bash
+source "$(dirname "$0")/common.bash"
 printf 'scene InventoryTestScene\nframes 216000\n' > "$work/forever.jxs"
 
 # run_until_signal NAME SIGNAL COMMAND...: starts COMMAND (which writes its pid

@@ -5,17 +5,8 @@
 # Usage: script_fails.sh BUILD_DIR
 set -uo pipefail
 
-build=${1:?usage: script_fails.sh BUILD_DIR}
-game="$build/app/jiangxin"
-fails=0
-
-pass() { echo "PASS $1"; }
-fail() { echo "FAIL $1"; fails=$((fails + 1)); }
-
-[ -x "$game" ] || { echo "FAIL $game is not built"; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=common.bash
+source "$(dirname "$0")/common.bash"
 
 # Runs the game on script $1 in a fresh data folder; sets rc and err.
 play() {
