@@ -51,6 +51,9 @@
 #include "game/system/PanelAnim.h"
 #include "game/system/PanelFadeOut.h"
 #include "game/system/PreviousLoadPanel.h"
+#include "game/wetland/MistInPoision.h"
+#include "game/wetland/MistMove.h"
+#include "game/wetland/PoisionGrass.h"
 #include "game/workshop/AiCaoManager.h"
 #include "game/workshop/CabinetDisplay.h"
 #include "game/workshop/MsgCtrl.h"
@@ -115,6 +118,9 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<Customer>("Customer");
     r.Register<PanelFadeOut>("PanelFadeOut");
     r.Register<EndManager>("EndManager");
+    r.Register<MistMove>("MistMove");
+    r.Register<MistInPoision>("MistInPoision");
+    r.Register<PoisionGrass>("PoisionGrass");
 }
 
 void AddScriptCommands(eng::ScriptRunner& runner) {
