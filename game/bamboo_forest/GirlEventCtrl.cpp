@@ -1,6 +1,8 @@
 #include "game/bamboo_forest/GirlEventCtrl.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/store/PrefsStore.h"
@@ -29,8 +31,8 @@ void GirlEventCtrl::OnCreate() {
     runner_.panel = object().Get<PanelAnim>();
     runner_.answerContainer = btnContainer;
     // Only the first two options are ever shown.
-    runner_.answerButtons.assign(answer_btns.begin(),
-                                 answer_btns.begin() + std::min<size_t>(answer_btns.size(), 2));
+    const auto shown = std::min<std::ptrdiff_t>(std::ssize(answer_btns), 2);
+    runner_.answerButtons.assign(answer_btns.begin(), answer_btns.begin() + shown);
     runner_.onNode = [this](const DialogueMsg& node) { Reached(node); };
     runner_.onEnd = [this] { ChainEnded(); };
 
