@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/bamboo_forest/BambooForestInteract.h"
 #include "game/bamboo_forest/GirlEventCtrl.h"
 #include "game/bamboo_forest/LubanMemoryPieces.h"
@@ -49,10 +50,10 @@
 #include "game/system/InteractCtrl.h"
 #include "game/system/LoadManager.h"
 #include "game/system/MenuCtrl.h"
-#include "game/system/PromptByInput.h"
 #include "game/system/PanelAnim.h"
 #include "game/system/PanelFadeOut.h"
 #include "game/system/PreviousLoadPanel.h"
+#include "game/system/PromptByInput.h"
 #include "game/wetland/MistInPoision.h"
 #include "game/wetland/MistMove.h"
 #include "game/wetland/PoisionGrass.h"
@@ -126,6 +127,49 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<MistInPoision>("MistInPoision");
     r.Register<PoisionGrass>("PoisionGrass");
 }
+
+namespace {
+
+// A real tap on the centre of one object, hit-tested like `tap` but against
+// the object itself, not the first object of its path: the puzzle tiles and
+// the step cards share their names.
+std::string TapOne(eng::ScriptRunner& r, eng::SceneObject& o, const std::string& what) {
+    if (!o.activeInHierarchy()) return what + ": " + o.Path() + " is hidden";
+    eng::UiSystem* ui = r.world().Get<eng::UiSystem>();
+    if (!ui) return what + ": no interface layer to tap on";
+    const eng::Vec2 p = o.CanvasRect().Center();
+    eng::SceneObject* hit = ui->HitTest(p);
+    for (eng::SceneObject* h = hit; h; h = h->parent())
+        if (h == &o) return r.Tap(p, "");
+    return what + ": the tap at (" + std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) +
+           ") lands on " + (hit ? hit->Path() : std::string("nothing that takes taps")) + ", not on the tile";
+}
+
+// The fish-lamp tile standing in cell `cell` (row by row from the top-left,
+// the order the tiles are built in), found by its position; null when the
+// puzzle is not built or no tile stands there.
+PuzzlePiece* TileInCell(const PuzzleManager& m, int cell) {
+    const int n = int(m.puzzlePieces.size());
+    if (n == 0 || cell < 0 || cell >= n * n) return nullptr;
+    const PuzzlePiece* home = m.PieceAt(cell % n, cell / n);
+    if (!home) return nullptr;
+    for (const auto& column : m.puzzlePieces)
+        for (const auto& ref : column)
+            if (PuzzlePiece* t = ref.Get()) {
+                const eng::Vec2 d = t->anchoredPosition() - home->targetPos;
+                if (d.x * d.x + d.y * d.y < 1e-4f) return t;
+            }
+    return nullptr;
+}
+
+// The step card in slot `slot` (from 1, the container's child order), or null.
+StepSequence* CardInSlot(const LuBanSequenceManager& m, int slot) {
+    const std::vector<eng::SceneObject*> cards = m.Cards();
+    if (slot < 1 || slot > int(cards.size())) return nullptr;
+    return cards[size_t(slot - 1)]->Get<StepSequence>();
+}
+
+}  // namespace
 
 void AddScriptCommands(eng::ScriptRunner& runner) {
     eng::ScriptTable& t = runner.table();
@@ -215,6 +259,91 @@ void AddScriptCommands(eng::ScriptRunner& runner) {
                eng::SceneObject& o = button->object();
                if (!o.activeInHierarchy()) return what + ": the answer button " + o.Path() + " is hidden";
                return r.Tap(o.CanvasRect().Center(), o.Path());
+           }});
+    // puzzle tap N: taps the fish-lamp tile standing in cell N now (from 0,
+    // row by row from the top-left). puzzle solve: taps the tiles pairwise,
+    // cell by cell, until every one stands in its own cell. Both are real
+    // taps, so a hidden panel, a running shuffle or a stopped clock gets its
+    // own answer from the game, not from the script.
+    t.Add({"puzzle tap",
+           {eng::IntArg("N", 0, 99)},
+           [](eng::ScriptRunner& r, const eng::ScriptArgs& a) -> std::string {
+               const std::string what = "puzzle tap " + a.Text(0);
+               PuzzleManager* m = PuzzleManager::instance.Get();
+               if (!m) return what + ": this scene has no fish-lamp puzzle (PuzzleManager)";
+               PuzzlePiece* tile = TileInCell(*m, a.Int(0));
+               if (!tile) return what + ": no tile stands in cell " + a.Text(0);
+               return TapOne(r, tile->object(), what);
+           }});
+    t.Add({"puzzle solve", {}, [](eng::ScriptRunner& r, const eng::ScriptArgs&) -> std::string {
+               const std::string what = "puzzle solve";
+               PuzzleManager* m = PuzzleManager::instance.Get();
+               if (!m || m->puzzlePieces.empty()) return what + ": no fish-lamp puzzle is built";
+               const int n = int(m->puzzlePieces.size());
+               for (int cell = 0; cell < n * n; ++cell) {
+                   m = PuzzleManager::instance.Get();
+                   if (!m || int(m->puzzlePieces.size()) != n) return what + ": the puzzle went away";
+                   PuzzlePiece* home = m->PieceAt(cell % n, cell / n);
+                   PuzzlePiece* there = TileInCell(*m, cell);
+                   if (!home || !there) return what + ": no tile stands in cell " + std::to_string(cell);
+                   if (home == there) continue;
+                   if (std::string err = TapOne(r, there->object(), what); !err.empty()) return err;
+                   if (std::string err = TapOne(r, home->object(), what); !err.empty()) return err;
+                   if (TileInCell(*m, cell) != home)
+                       return what + ": the taps did not swap the tiles into cell " + std::to_string(cell);
+               }
+               return {};
+           }});
+    // luban tap N: taps the step card in slot N (from 1, the container's
+    // order). luban order right: taps the cards pairwise, slot by slot, into
+    // the right order; luban order wrong: swaps the first two slots when the
+    // order is right, so it is not. Real taps, like `tap`.
+    t.Add({"luban tap",
+           {eng::IntArg("N", 1, 99)},
+           [](eng::ScriptRunner& r, const eng::ScriptArgs& a) -> std::string {
+               const std::string what = "luban tap " + a.Text(0);
+               LuBanSequenceManager* m = LuBanSequenceManager::instance.Get();
+               if (!m) return what + ": this scene has no Luban-lock ordering (LuBanSequenceManager)";
+               StepSequence* card = CardInSlot(*m, a.Int(0));
+               if (!card) return what + ": no card is in slot " + a.Text(0);
+               return TapOne(r, card->object(), what);
+           }});
+    t.Add({"luban order",
+           {eng::WordArg({"right", "wrong"})},
+           [](eng::ScriptRunner& r, const eng::ScriptArgs& a) -> std::string {
+               const std::string what = "luban order " + a.Text(0);
+               LuBanSequenceManager* m = LuBanSequenceManager::instance.Get();
+               if (!m) return what + ": this scene has no Luban-lock ordering (LuBanSequenceManager)";
+               const int count = int(m->Cards().size());
+               if (count < 2) return what + ": the cards are not dealt";
+               auto swap = [&](StepSequence* x, StepSequence* y) -> std::string {
+                   if (std::string err = TapOne(r, x->object(), what); !err.empty()) return err;
+                   return TapOne(r, y->object(), what);
+               };
+               auto slotOfStep = [&](int step) -> int {
+                   for (int s = 1; s <= count; ++s)
+                       if (StepSequence* c = CardInSlot(*m, s); c && c->stepIndex == step) return s;
+                   return 0;
+               };
+               bool right = true;
+               for (int s = 1; s <= count; ++s)
+                   if (StepSequence* c = CardInSlot(*m, s); !c || c->stepIndex != s) right = false;
+               if (a.Text(0) == "wrong") {
+                   if (!right) return {};
+                   return swap(CardInSlot(*m, 1), CardInSlot(*m, 2));
+               }
+               for (int s = 1; s <= count; ++s) {
+                   StepSequence* here = CardInSlot(*m, s);
+                   if (!here) return what + ": no card is in slot " + std::to_string(s);
+                   if (here->stepIndex == s) continue;
+                   const int from = slotOfStep(s);
+                   if (from == 0) return what + ": no card has step " + std::to_string(s);
+                   if (std::string err = swap(here, CardInSlot(*m, from)); !err.empty()) return err;
+                   StepSequence* now = CardInSlot(*m, s);
+                   if (!now || now->stepIndex != s)
+                       return what + ": the taps did not bring step " + std::to_string(s) + " to its slot";
+               }
+               return {};
            }});
     // verify user | verify none: writes or removes the offline verification
     // layer's record of a verified player in the data folder, read at the next
