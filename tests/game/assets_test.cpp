@@ -21,6 +21,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "game/register.h"
+#include "tests/game/logic_world.h"
 
 namespace game {
 namespace {
@@ -53,14 +54,9 @@ bool IsIncluded(const std::string& file) {
 class AssetFileTest : public ::testing::TestWithParam<std::string> {
   protected:
     AssetFileTest() {
-        eng::WorldOptions o;
-        o.dataDir = fs::path(::testing::TempDir()) / ("assets_test_" + std::to_string(::getpid()));
-        o.headless = true;
-        o.assetDirs = {JX_GEN_ASSET_DIR, JX_ASSET_DIR};
-        world = std::make_unique<eng::World>(o);
-        world->log.SetEcho(false);
-        eng::RegisterEngineBehaviours(world->registry);
-        RegisterBehaviours(world->registry);
+        world = gametest::MakeLogicWorld(
+            fs::path(::testing::TempDir()) / ("assets_test_" + std::to_string(::getpid())),
+            {JX_GEN_ASSET_DIR, JX_ASSET_DIR});
     }
     ~AssetFileTest() override {
         fs::path dir = world->options().dataDir;

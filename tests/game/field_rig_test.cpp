@@ -21,6 +21,7 @@
 #include "game/register.h"
 #include "game/system/ChouBeiSyatem.h"
 #include "game/system/PanelAnim.h"
+#include "tests/game/logic_world.h"
 
 namespace game {
 namespace {
@@ -44,14 +45,7 @@ class FieldRigTest : public ::testing::Test {
         std::filesystem::remove_all(dir);
     }
     void Open(std::optional<float> stored) {
-        eng::WorldOptions o;
-        o.dataDir = dir / "data";
-        o.headless = true;
-        o.assetDirs = {dir / "assets", JX_ASSET_DIR};
-        world = std::make_unique<eng::World>(o);
-        world->log.SetEcho(false);
-        eng::RegisterEngineBehaviours(world->registry);
-        RegisterBehaviours(world->registry);
+        world = gametest::MakeLogicWorld(dir / "data", {dir / "assets", JX_ASSET_DIR});
         if (stored) world->prefs().SetFloat(kChouBeiValueKey, *stored);
         std::string log;
         bool loaded = world->LoadScene("Rig");

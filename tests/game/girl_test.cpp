@@ -29,6 +29,7 @@
 #include "game/register.h"
 #include "game/system/GameStage.h"
 #include "game/workshop/WorkshopGameManager.h"
+#include "tests/game/logic_world.h"
 
 namespace game {
 namespace {
@@ -149,14 +150,7 @@ class GirlTest : public ::testing::Test {
     // A new run of the game (the store read again from disk) entering the forest.
     void EnterForest(GameStage stage, int girlMeet, float playerX = 0) {
         world.reset();
-        eng::WorldOptions o;
-        o.dataDir = dir / "data";
-        o.headless = true;
-        o.assetDirs = {dir / "assets", JX_TEST_DATA};
-        world = std::make_unique<eng::World>(o);
-        world->log.SetEcho(false);
-        eng::RegisterEngineBehaviours(world->registry);
-        RegisterBehaviours(world->registry);
+        world = gametest::MakeLogicWorld(dir / "data", {dir / "assets", JX_TEST_DATA});
         if (int(stage) >= 0) world->prefs().SetInt(kGameStageKey, int(stage));
         if (girlMeet >= 0) world->prefs().SetInt(kGirlMeetKey, girlMeet);
         world->prefs().Save();

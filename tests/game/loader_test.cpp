@@ -23,6 +23,7 @@
 #include "game/system/LoadManager.h"
 #include "game/system/PanelAnim.h"
 #include "game/system/PreviousLoadPanel.h"
+#include "tests/game/logic_world.h"
 
 namespace game {
 namespace {
@@ -54,15 +55,7 @@ class LoaderTest : public ::testing::Test {
     }
 
     void MakeWorld(uint64_t seed = 1) {
-        eng::WorldOptions o;
-        o.dataDir = dir / "data";
-        o.headless = true;
-        o.seed = seed;
-        o.assetDirs = {dir / "assets", JX_TEST_DATA};
-        world = std::make_unique<eng::World>(o);
-        world->log.SetEcho(false);
-        eng::RegisterEngineBehaviours(world->registry);
-        RegisterBehaviours(world->registry);
+        world = gametest::MakeLogicWorld(dir / "data", {dir / "assets", JX_TEST_DATA}, seed);
         world->registry.Register<ShownAt>("ShownAt");
     }
 
@@ -338,14 +331,7 @@ TEST_F(LoaderTest, ALoaderOrCoverWithoutItsReferencesDoesNotLoad) {
 TEST_F(LoaderTest, TheSharedLoadingScreenPairsAtLeastFourPicturesWithCaptions) {
     std::ofstream(dir / "assets" / "scenes" / "Shared.json")
         << R"({ "objects": [ { "include": "templates/system/LoadingScreen.json" } ] })";
-    eng::WorldOptions o;
-    o.dataDir = dir / "data";
-    o.headless = true;
-    o.assetDirs = {dir / "assets", JX_ASSET_DIR};
-    world = std::make_unique<eng::World>(o);
-    world->log.SetEcho(false);
-    eng::RegisterEngineBehaviours(world->registry);
-    RegisterBehaviours(world->registry);
+    world = gametest::MakeLogicWorld(dir / "data", {dir / "assets", JX_ASSET_DIR});
     ASSERT_TRUE(world->LoadScene("Shared")) << LogText();
     LoadManager* loader = world->Find("/LoadingScreen")->Get<LoadManager>();
     ASSERT_GE(loader->loadBackgrounds.size(), 4u);

@@ -22,6 +22,7 @@
 #include "game/material_shop/MaterialShopManager.h"
 #include "game/register.h"
 #include "game/system/ChouBeiSyatem.h"
+#include "tests/game/logic_world.h"
 
 namespace game {
 namespace {
@@ -100,14 +101,7 @@ class MaterialShopTest : public ::testing::Test {
             std::ofstream(dir / "assets" / "scenes" / "MaterialShopScene.json") << scene.dump();
             assets.insert(assets.begin(), dir / "assets");
         }
-        eng::WorldOptions o;
-        o.dataDir = dir / "data";
-        o.headless = true;
-        o.assetDirs = assets;
-        world = std::make_unique<eng::World>(o);
-        world->log.SetEcho(false);
-        eng::RegisterEngineBehaviours(world->registry);
-        RegisterBehaviours(world->registry);
+        world = gametest::MakeLogicWorld(dir / "data", assets);
         world->prefs().SetInt("gameStageInt", stage);
         std::string log;
         bool loaded = world->LoadScene("MaterialShopScene");
