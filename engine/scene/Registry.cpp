@@ -87,6 +87,7 @@ bool LoadContext::LoadTemplate(const std::string& templFile, Template& out) cons
     if (!check.errors().empty()) return false;
     out.def = def;
     out.file = templFile;
+    builder.NoteTemplate({Where(), out});
     return true;
 }
 
@@ -192,6 +193,7 @@ std::string ReadValue(const json& j, Picture& out, const LoadContext& ctx) {
     if (!file->is_string()) return "expected a picture file name";
     out.file = file->get<std::string>();
     if (!ctx.world.FindAsset(out.file)) return "picture not found: " + out.file;
+    ctx.builder.NotePicture({ctx.Where(), out.file});
     return {};
 }
 
@@ -292,7 +294,8 @@ std::string ReadValue(const json& j, Binding& out, const LoadContext& ctx) {
     out.where = ctx.Where();
     Binding* target = &out;
     World* world = &ctx.world;
-    ctx.DeferPath(j["target"].get<std::string>(), [target, world](SceneObject* o) -> std::string {
+    SceneBuilder* builder = &ctx.builder;  // resolves the path, so outlives the call
+    ctx.DeferPath(j["target"].get<std::string>(), [target, world, builder](SceneObject* o) -> std::string {
         target->object.Set(o);
         if (target->operation == "SetActive") {
             target->objectOp = true;
@@ -302,6 +305,7 @@ std::string ReadValue(const json& j, Binding& out, const LoadContext& ctx) {
             if (const OpFn* fn = world->registry.FindOp(*b, target->operation)) {
                 target->target.Set(b.get());
                 target->fn = *fn;
+                builder->NoteBinding({target->where, target->target, target->operation, target->arg});
                 return {};
             }
         }

@@ -54,7 +54,8 @@ std::vector<std::unique_ptr<SceneObject>> SceneBuilder::BuildScene(const json& d
         return roots;
     }
     for (const auto& [key, _] : data.items())
-        if (key != "objects" && key != "comment") AddError(file_ + ": unknown key \"" + key + "\"");
+        if (key != "objects" && key != "comment" && key != "faultsOnPurpose")
+            AddError(file_ + ": unknown key \"" + key + "\"");
     doc_ = std::make_shared<const json>(data);
     for (const auto& def : (*doc_)["objects"]) {
         auto obj = BuildObject(def, nullptr, doc_);
@@ -467,6 +468,7 @@ void SceneBuilder::ResolveDeferred(SceneObject* root, std::vector<std::unique_pt
     CheckRequired();
     for (const auto& d : deferred_) {
         if (validateOnly && !d.path.empty() && d.path[0] == '/') continue;
+        ++referencesResolved_;
         std::string error;
         SceneObject* target = ResolvePath(d, root, sceneRoots, error);
         if (!target) {

@@ -45,7 +45,9 @@ class SceneBuilder {
   public:
     SceneBuilder(World& world, std::string file, int templateDepth = 0);
 
-    // {"objects": [ ...object... ]}
+    // {"objects": [ ...object... ]}. A test scene that holds a fault on purpose
+    // (to show how the game copes) says so in "faultsOnPurpose", a list of
+    // pieces of the asset check's lines; loading ignores it.
     std::vector<std::unique_ptr<SceneObject>> BuildScene(const nlohmann::json& data);
     std::unique_ptr<SceneObject> BuildObject(const nlohmann::json& def, SceneObject* parent,
                                              const std::shared_ptr<const nlohmann::json>& doc = nullptr);
@@ -55,6 +57,8 @@ class SceneBuilder {
                          bool validateOnly = false);
 
     const std::vector<std::string>& errors() const { return errors_; }
+    // How many object paths ResolveDeferred has looked up, found or not.
+    int referencesResolved() const { return referencesResolved_; }
     void AddError(const std::string& e) { errors_.push_back(e); }
     World& world() { return world_; }
     const std::string& file() const { return file_; }
@@ -67,6 +71,29 @@ class SceneBuilder {
         std::function<std::string(SceneObject*)> assign;
     };
     void Defer(Deferred d) { deferred_.push_back(std::move(d)); }
+
+    // What the data used, noted as the build goes, for the asset check
+    // (engine/scene/AssetCheck.h); loading itself does not read them.
+    struct BindingUse {
+        std::string where;      // "file: /path: Button.onClick"
+        Ref<Behaviour> target;  // the behaviour whose operation is called
+        std::string operation;
+        OpArg arg;
+    };
+    struct TemplateUse {
+        std::string where;  // the field that names it
+        Template templ;
+    };
+    struct PictureUse {
+        std::string where;
+        std::string file;
+    };
+    void NoteBinding(BindingUse b) { bindings_.push_back(std::move(b)); }
+    void NoteTemplate(TemplateUse t) { templates_.push_back(std::move(t)); }
+    void NotePicture(PictureUse p) { pictures_.push_back(std::move(p)); }
+    const std::vector<BindingUse>& bindings() const { return bindings_; }
+    const std::vector<TemplateUse>& templates() const { return templates_; }
+    const std::vector<PictureUse>& pictures() const { return pictures_; }
 
   private:
     void ReadObjectFields(SceneObject& obj, const nlohmann::json& def);
@@ -86,9 +113,13 @@ class SceneBuilder {
     std::string file_;
     int templateDepth_;
     int includeDepth_ = 0;
+    int referencesResolved_ = 0;
     std::shared_ptr<const nlohmann::json> doc_;
     std::vector<std::string> errors_;
     std::vector<Deferred> deferred_;
+    std::vector<BindingUse> bindings_;
+    std::vector<TemplateUse> templates_;
+    std::vector<PictureUse> pictures_;
     // The fields the data gave each behaviour built so far (keys are never
     // dereferenced: the objects may be gone by the time the check runs).
     struct Given {
