@@ -1,6 +1,5 @@
 #include "engine/scene/AssetCheck.h"
 
-#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>

@@ -12,6 +12,8 @@
 //         f.Op("PlayInAnim", &PanelAnim::PlayInAnim);
 //     }
 // and game/register.cpp registers it: registry.Register<PanelAnim>("PanelAnim").
+// A behaviour also states what its code needs of the scene, for the asset
+// check (engine/scene/AssetCheck.h): f.PlaysEffect("panelOut", &PanelAnim::inWithSfx).
 #pragma once
 
 #include <functional>
