@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/scene/World.h"
 
 namespace game {
 
@@ -21,6 +23,10 @@ void DialogueHistory::DescribeFields(eng::Fields<DialogueHistory>& f) {
 
 void DialogueHistory::OnCreate() {
     if (!instance.Get()) instance.Set(this);
+}
+
+void DialogueHistory::OnTick() {
+    if (isOpen() && Input().GetKeyDown(eng::Key::Escape)) Close();
 }
 
 void DialogueHistory::Record(const std::string& name, const std::string& text) {

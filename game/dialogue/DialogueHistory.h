@@ -3,7 +3,8 @@
 // and the history panel lists them, a page of rows at a time, dragged up and
 // down to reach earlier or later lines. The panel opens from the "记录" button
 // of each dialogue panel and draws above the whole scene over a dimmed
-// backdrop, which also keeps taps and keys from the dialogue while it is open.
+// backdrop, which also keeps taps and keys from the dialogue while it is open;
+// its close button or Escape (the phone's back key) closes it.
 //
 // `DialogueHistory` sits on an object that is always active (the template's
 // root, /Canvas/History), so it keeps the lines even while its panel is
@@ -44,6 +45,8 @@ class DialogueHistory : public eng::Behaviour {
 
     // Registers in `instance` unless a live history holds it.
     void OnCreate() override;
+    // Escape (the phone's back key) closes the open panel.
+    void OnTick() override;
 
     // Adds a line to the scene's history, if the scene has one.
     static void Record(const std::string& name, const std::string& text);
