@@ -491,6 +491,42 @@ TEST(JsonDepth, CountsBracketsOutsideStringsOnly) {
     }
 }
 
+// A number beyond a double is refused like a syntax error, with its place;
+// the JSON library throws another kind of error for it, which once went
+// uncaught and ended the game.
+TEST(ParseJson, ANumberOutOfRangeIsRefusedWithItsPlace) {
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"{\"a\": 1e400}", "f.json: number out of range (1e400) at line 1, column 7"},
+        {"[0,\n -1e999]", "f.json: number out of range (-1e999) at line 2, column 2"},
+        {"{\"objects\": [{\"name\": \"A\", \"position\": [1E+310, 0]}]}",
+         "f.json: number out of range (1E+310) at line 1, column 41"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_FALSE(eng::ParseJson(c.text, "f.json", error));
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    EXPECT_TRUE(eng::ParseJson("[1e308, -1e-400]", "f.json", error)) << error;
+}
+
+TEST_F(SceneDataTest, ASceneWithANumberOutOfRangeIsRefusedAndNothingSwitches) {
+    LoadBefore();
+    WriteScene("Huge", R"({"objects": [{"name": "A", "rotation": 1e380}]})");
+    EXPECT_FALSE(world->LoadScene("Huge"));
+    EXPECT_TRUE(world->log.Contains("scenes/Huge.json: number out of range (1e380) at line 1, column"))
+        << LogText();
+    auto load = world->LoadSceneAsync("Huge");
+    Frames(4);
+    EXPECT_TRUE(load->failed());
+    EXPECT_EQ(world->sceneName(), "Before");
+}
+
 TEST_F(SceneDataTest, ANewerBackgroundLoadReplacesAnUnfinishedOne) {
     LoadBefore();
     WriteScene("First", R"({"objects": [{"name": "First"}]})");
