@@ -5,8 +5,9 @@
 # in build-fuzz/artifacts/TARGET/; nothing is written in the source tree.
 #
 #   fuzz/run.sh TARGET [SECONDS] [libFuzzer flags...]   one target (default 60 s)
-#   fuzz/run.sh all [SECONDS]                           each in turn (default 40 s); fails
-#                                                       if any crashes, hangs, leaks or runs out of memory
+#   fuzz/run.sh all [SECONDS]                           every target (default 40 s each), two at
+#                                                       a time (JX_FUZZ_JOBS); fails if any crashes,
+#                                                       hangs, leaks or runs out of memory
 # Targets: nrbf json scene prefs script items.
 set -euo pipefail
 
@@ -44,14 +45,21 @@ if [ "$what" != all ]; then
 fi
 
 seconds=${1:-40}
+jobs=${JX_FUZZ_JOBS:-2}
+# Each target's verdict goes to a file of its own; the targets run `jobs` at a time.
+for name in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  ( if run_one "$name" "$seconds" > "$out/$name.log" 2>&1; then echo ok; else echo failed; fi ) > "$out/$name.verdict" &
+done
+wait
 failed=()
 for name in "${targets[@]}"; do
   log="$out/$name.log"
-  if run_one "$name" "$seconds" > "$log" 2>&1; then
+  if [ "$(cat "$out/$name.verdict")" = ok ]; then
     echo "fuzz $name: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs, no finding"
   else
     echo "fuzz $name: FAILED (see $log)"
-    grep -E '^==[0-9]+==ERROR|^SUMMARY|deadly signal|Test unit written' "$log" | head -n 5 || true
+    grep -E '^==[0-9]+==ERROR|^SUMMARY|deadly signal|^fuzz: |Test unit written' "$log" | head -n 5 || true
     failed+=("$name")
   fi
 done
