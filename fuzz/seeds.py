@@ -44,6 +44,17 @@ for t in templates:
         over = {"include": "fz/i0.json", "name": "Placed", "set": {first + ".enabled": False}}
         seeds["scene"].append(json.dumps({"objects": [over]}, ensure_ascii=False) + SEP + body)
 
+# Each data file a scene or template names (an include, a template field, an
+# animation controller, the item catalogue), given as the fuzzer's own file.
+for p in scenes + templates:
+    body = text(p)
+    for ref in sorted(set(re.findall(r'"((?:templates|anim|data)/[^"]+\.json)"', body))):
+        target = assets / ref
+        if target.is_file():
+            seeds["scene"].append(body.replace('"' + ref + '"', '"fz/i0.json"') + SEP + text(target))
+    if p in templates:
+        seeds["scene"].append('{"objects": [' + body + ']}')
+
 catalogue = text(assets / "data" / "items.json")
 slot = text(assets / "templates" / "bag" / "Slot.json")
 seeds["items"] = [catalogue, catalogue.replace('"templates/bag/Slot.json"', '"fz/i0.json"') + SEP + slot]
