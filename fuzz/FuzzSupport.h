@@ -4,7 +4,10 @@
 // behaviour name. Each target includes it once; everything here is inline.
 #pragma once
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +38,18 @@ inline constexpr std::string_view kPartSeparator = "\n%%\n";
 }
 
 // A folder for this process alone, emptied on first use and removed at exit.
+// libFuzzer often ends a run without the exit handlers, so the folders of
+// processes that are gone are removed here too.
 inline const fs::path& ScratchDir() {
     static const fs::path dir = [] {
         std::error_code ec;
         fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        for (const auto& entry : fs::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("jx-fuzz-", 0) != 0) continue;
+            const long pid = std::strtol(name.c_str() + 8, nullptr, 10);
+            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+        }
         fs::path d = base / ("jx-fuzz-" + std::to_string(::getpid()));
         fs::remove_all(d, ec);
         fs::create_directories(d);
