@@ -44,8 +44,12 @@ bool AnchorPreset(const std::string& name, Vec2& min, Vec2& max) {
 }
 }  // namespace
 
-SceneBuilder::SceneBuilder(World& world, std::string file, int templateDepth)
-    : world_(world), file_(std::move(file)), templateDepth_(templateDepth) {}
+SceneBuilder::SceneBuilder(World& world, std::string file, int templateDepth,
+                           std::shared_ptr<TemplateChecks> checks)
+    : world_(world),
+      file_(std::move(file)),
+      templateDepth_(templateDepth),
+      checks_(checks ? std::move(checks) : std::make_shared<TemplateChecks>()) {}
 
 std::vector<std::unique_ptr<SceneObject>> SceneBuilder::BuildScene(const json& data) {
     std::vector<std::unique_ptr<SceneObject>> roots;

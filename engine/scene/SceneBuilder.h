@@ -41,9 +41,22 @@ class World;
 class SceneObject;
 class Behaviour;
 
+// The template files checked while one scene or copy is built, shared by the
+// builders of the templates inside it. Each file is read and checked once per
+// build however often it is named, and a template that names itself, directly
+// or through others, is refused at once: checking every naming again down to
+// the depth limit would take time exponential in that limit.
+struct TemplateChecks {
+    std::map<std::string, std::shared_ptr<const nlohmann::json>> checked;  // null: it has faults
+    std::vector<std::string> open;  // the files being checked now, outermost first
+};
+
 class SceneBuilder {
   public:
-    SceneBuilder(World& world, std::string file, int templateDepth = 0);
+    // `checks` is shared with the builder of the file that names this one; a new
+    // set when null.
+    SceneBuilder(World& world, std::string file, int templateDepth = 0,
+                 std::shared_ptr<TemplateChecks> checks = nullptr);
 
     // {"objects": [ ...object... ]}. A test scene that holds a fault on purpose
     // (to show how the game copes) says so in "faultsOnPurpose", a list of
@@ -63,6 +76,7 @@ class SceneBuilder {
     World& world() { return world_; }
     const std::string& file() const { return file_; }
     int templateDepth() const { return templateDepth_; }
+    const std::shared_ptr<TemplateChecks>& templateChecks() const { return checks_; }
 
     struct Deferred {
         Ref<SceneObject> self;
@@ -112,6 +126,7 @@ class SceneBuilder {
     World& world_;
     std::string file_;
     int templateDepth_;
+    std::shared_ptr<TemplateChecks> checks_;
     int includeDepth_ = 0;
     int referencesResolved_ = 0;
     std::shared_ptr<const nlohmann::json> doc_;
