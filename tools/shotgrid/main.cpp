@@ -69,10 +69,11 @@ int main(int argc, char** argv) {
         cells.push_back(cell);
     }
     const int rows = (int(cells.size()) + columns - 1) / columns;
+    auto cell = [&](int row, int column) { return cells[size_t(row) * size_t(columns) + size_t(column)]; };
     int width = 0;
     for (int r = 0; r < rows; ++r) {
         int w = kGap;
-        for (int c = 0; c < columns && r * columns + c < int(cells.size()); ++c) w += cells[size_t(r * columns + c)]->w + kGap;
+        for (int c = 0; c < columns && r * columns + c < int(cells.size()); ++c) w += cell(r, c)->w + kGap;
         width = std::max(width, w);
     }
     SDL_Surface* grid =
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < cells.size(); ++i) {
         int r = int(i) / columns, c = int(i) % columns;
         int x = kGap;
-        for (int k = 0; k < c; ++k) x += cells[size_t(r * columns + k)]->w + kGap;
+        for (int k = 0; k < c; ++k) x += cell(r, k)->w + kGap;
         SDL_Rect at{x, kGap + r * (height + kGap), cells[i]->w, cells[i]->h};
         SDL_SetSurfaceBlendMode(cells[i], SDL_BLENDMODE_NONE);
         SDL_BlitSurface(cells[i], nullptr, grid, &at);
