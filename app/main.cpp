@@ -60,16 +60,17 @@ struct Options {
     std::string script;
     std::string screenshot;
     int windowWidth = 0, windowHeight = 0;  // 0: the default size
+    std::string screenshotDir;  // where a script's relative screenshot names go
     std::vector<std::filesystem::path> assetDirs;
 };
 
 void Usage() {
-    std::fprintf(
-        stderr,
-        "usage: jiangxin [--headless] [--data-dir DIR] [--seed N] [--scene NAME]\n"
-        "                [--frames N] [--script FILE] [--screenshot FILE.png]\n"
-        "                [--window-size WxH]  (headless: the output screenshots show, bars included)\n"
-        "                [--assets DIR]...  (default: the assets next to the executable)\n");
+    std::fprintf(stderr,
+                 "usage: jiangxin [--headless] [--data-dir DIR] [--seed N] [--scene NAME]\n"
+                 "                [--frames N] [--script FILE] [--screenshot FILE.png]\n"
+                 "                [--screenshot-dir DIR]  (for the script's screenshots)\n"
+                 "                [--window-size WxH]  (headless: the output screenshots show, bars included)\n"
+                 "                [--assets DIR]...  (default: the assets next to the executable)\n");
 }
 
 // The most frames `--frames` may ask for: a day at 60 frames a second. Enough
@@ -162,6 +163,10 @@ std::optional<Options> Parse(int argc, char** argv) {
                     kMinWindowSide, kMaxWindowSide, v);
                 return std::nullopt;
             }
+        } else if (a == "--screenshot-dir") {
+            const char* v = next();
+            if (!v || !*v) return std::nullopt;
+            o.screenshotDir = v;
         } else if (a == "--assets") {
             const char* v = next();
             if (!v || !*v) return std::nullopt;
@@ -255,6 +260,7 @@ int main(int argc, char** argv) {
         // A script starts in the first scene unless its first command names another.
         eng::ScriptRunner runner(world, frame);
         game::AddScriptCommands(runner);
+        runner.SetScreenshotDir(opt.screenshotDir);
         int rc = runner.Run(opt.script);
         if (!quitSignal) return rc;
         world.SendAppQuit();
