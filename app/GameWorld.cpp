@@ -8,6 +8,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/UiSystem.h"
 #include "game/register.h"
+#include "game/system/BackKey.h"
 
 namespace app {
 
@@ -16,6 +17,7 @@ bool BuildGameWorld(eng::World& world, const GameWorldOptions& options, std::str
     world.Add<eng::Physics>(std::make_unique<eng::PhysicsSystem>(world));
     world.Add<eng::AnimSystem>();
     world.Add<eng::Audio>(std::make_unique<eng::AudioDevice>(world, options.audio));
+    world.Add<game::BackKey>();  // Escape / the phone's back key closes the top panel
     eng::RegisterEngineBehaviours(world.registry);
     game::RegisterBehaviours(world.registry);
     if (!options.display) return true;

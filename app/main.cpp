@@ -61,6 +61,7 @@ struct Options {
     std::string scene = game::kFirstScene;
     std::string script;
     std::string screenshot;
+    int windowWidth = 0, windowHeight = 0;  // 0: the default size
     std::string screenshotDir;  // where a script's relative screenshot names go
     std::vector<std::filesystem::path> assetDirs;
 };
@@ -70,6 +71,7 @@ void Usage() {
                  "usage: jiangxin [--headless] [--data-dir DIR] [--seed N] [--scene NAME]\n"
                  "                [--frames N] [--script FILE] [--screenshot FILE.png]\n"
                  "                [--screenshot-dir DIR]  (for the script's screenshots)\n"
+                 "                [--window-size WxH]  (headless: the output screenshots show, bars included)\n"
                  "                [--assets DIR]...  (default: the assets next to the executable)\n"
                  "       jiangxin --validate [--assets DIR]...  (checks every scene and template)\n");
 }
@@ -85,6 +87,25 @@ bool ParseCount(const char* text, unsigned long long max, unsigned long long& ou
     errno = 0;
     out = std::strtoull(s.c_str(), nullptr, 10);
     return errno != ERANGE && out <= max;
+}
+
+// Window sides `--window-size` accepts: from a small desktop window to an 8K screen.
+constexpr int kMinWindowSide = 240;
+constexpr int kMaxWindowSide = 7680;
+
+// "WIDTHxHEIGHT", both whole numbers within the limits above.
+bool ParseSize(const char* text, int& w, int& h) {
+    std::string s = text;
+    size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    unsigned long long pw = 0, ph = 0;
+    if (!ParseCount(s.substr(0, x).c_str(), kMaxWindowSide, pw) ||
+        !ParseCount(s.substr(x + 1).c_str(), kMaxWindowSide, ph))
+        return false;
+    if (pw < kMinWindowSide || ph < kMinWindowSide) return false;
+    w = int(pw);
+    h = int(ph);
+    return true;
 }
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -137,6 +158,16 @@ std::optional<Options> Parse(int argc, char** argv) {
             const char* v = next();
             if (!v) return std::nullopt;
             o.screenshot = v;
+        } else if (a == "--window-size") {
+            const char* v = next();
+            if (!v) return std::nullopt;
+            if (!ParseSize(v, o.windowWidth, o.windowHeight)) {
+                std::fprintf(
+                    stderr,
+                    "--window-size: expected WIDTHxHEIGHT, each a whole number from %d to %d, not \"%s\"\n",
+                    kMinWindowSide, kMaxWindowSide, v);
+                return std::nullopt;
+            }
         } else if (a == "--screenshot-dir") {
             const char* v = next();
             if (!v || !*v) return std::nullopt;
@@ -228,6 +259,10 @@ int main(int argc, char** argv) {
     app::GameWorldOptions go;
     go.display = true;
     go.presenter.headless = opt.headless;
+    if (opt.windowWidth > 0) {
+        go.presenter.windowWidth = go.presenter.headlessWidth = opt.windowWidth;
+        go.presenter.windowHeight = go.presenter.headlessHeight = opt.windowHeight;
+    }
     std::string error;
     if (!app::BuildGameWorld(world, go, &error)) {
         if (!opt.headless) {

@@ -49,6 +49,7 @@
 #include "game/system/ChouBeiSyatem.h"
 #include "game/system/DeleteDataDubug.h"
 #include "game/system/EndManager.h"
+#include "game/system/GiftTip.h"
 #include "game/system/GuideManager.h"
 #include "game/system/InteractCtrl.h"
 #include "game/system/LoadManager.h"
@@ -86,6 +87,7 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<SpeakerLine>("SpeakerLine");
     r.Register<TapToAdvance>("TapToAdvance");
     r.Register<PanelAnim>("PanelAnim");
+    r.Register<GiftTip>("GiftTip");
     r.Register<InventorySystem>("InventorySystem");
     r.Register<ItemUse>("ItemUse");
     r.Register<DeleteDataDubug>("DeleteDataDubug");

@@ -1,5 +1,5 @@
 // Checks on the interface: a label's text, a group's alpha, a button's
-// interactable flag, an image's tint.
+// interactable flag, an image's tint, and the phone rules of the whole canvas.
 #include <cmath>
 #include <cstdio>
 
@@ -9,11 +9,31 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PhoneRules.h"
 #include "engine/ui/UiSystem.h"
 
 namespace eng {
 
 void AddUiChecks(ScriptTable& t) {
+    // Buttons of at least 110 units and no overlaps in what the player sees
+    // (engine/ui/PhoneRules.h); the failure lists every fault, one a line.
+    t.Add({"expect phone rules",
+           {},
+           [](ScriptRunner& r, const ScriptArgs&) -> std::string {
+               std::vector<PhoneRuleFault> faults = CheckPhoneRules(r.world());
+               if (faults.empty()) return {};
+               std::string out = "expect phone rules: " + std::to_string(faults.size()) + " fault(s):";
+               for (const PhoneRuleFault& f : faults) out += "\n  " + f.text;
+               return out;
+           },
+           true});
+    // The same list written to the log, without failing: for surveying a screen.
+    t.Add({"report phone rules", {}, [](ScriptRunner& r, const ScriptArgs&) -> std::string {
+               std::vector<PhoneRuleFault> faults = CheckPhoneRules(r.world());
+               r.world().log.Info("phone rules: " + std::to_string(faults.size()) + " fault(s)");
+               for (const PhoneRuleFault& f : faults) r.world().log.Info("  " + f.text);
+               return {};
+           }});
     // The label of the object (its own, else the first below it), as the interface layer reads it.
     t.Add({"expect text",
            {PathArg(), TextArg("\"TEXT\"")},

@@ -121,8 +121,8 @@ bool Presenter::Open(std::string& error) {
     int w = options_.windowWidth, h = options_.windowHeight;
     if (options_.headless) {
         flags |= SDL_WINDOW_HIDDEN;
-        w = int(kCanvasWidth);
-        h = int(kCanvasHeight);
+        w = std::max(1, options_.headlessWidth);
+        h = std::max(1, options_.headlessHeight);
     } else {
         flags |= SDL_WINDOW_RESIZABLE;
 #if defined(__ANDROID__)
@@ -186,11 +186,10 @@ Presenter::~Presenter() {
 }
 
 bool Presenter::UpdateLayout() {
-    int ow = int(kCanvasWidth), oh = int(kCanvasHeight);
+    int ow = options_.headlessWidth, oh = options_.headlessHeight;
     if (!options_.headless && SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0)
         SDL_GetWindowSize(window_, &ow, &oh);
-    letterbox_ =
-        options_.headless ? Letterbox::Fit(int(kCanvasWidth), int(kCanvasHeight)) : Letterbox::Fit(ow, oh);
+    letterbox_ = Letterbox::Fit(ow, oh);
     if (target_ && targetW_ == letterbox_.width && targetH_ == letterbox_.height) return true;
     if (target_) SDL_DestroyTexture(target_);
     targetW_ = letterbox_.width;
@@ -290,6 +289,23 @@ bool Presenter::SaveScreenshot(const std::string& pngPath) {
     SDL_SetRenderTarget(renderer_, target_);
     int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch);
     SDL_SetRenderTarget(renderer_, nullptr);
+    // Headless at another aspect than the canvas's: the whole output, with the
+    // letterbox bars, as a phone of that shape shows it.
+    const Letterbox& lb = letterbox_;
+    if (rc == 0 && options_.headless && (lb.outputWidth != targetW_ || lb.outputHeight != targetH_)) {
+        SDL_Surface* whole =
+            SDL_CreateRGBSurfaceWithFormat(0, lb.outputWidth, lb.outputHeight, 32, SDL_PIXELFORMAT_ABGR8888);
+        if (whole) {
+            SDL_FillRect(whole, nullptr, SDL_MapRGBA(whole->format, 0, 0, 0, 255));
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+            SDL_Rect at{lb.x, lb.y, targetW_, targetH_};
+            rc = SDL_BlitSurface(s, nullptr, whole, &at);
+            SDL_FreeSurface(s);
+            s = whole;
+        } else {
+            rc = -1;
+        }
+    }
     bool ok = rc == 0 && IMG_SavePNG(s, pngPath.c_str()) == 0;
     if (!ok) world_.log.Error("screenshot " + pngPath + " not saved: " + SDL_GetError());
     SDL_FreeSurface(s);

@@ -2,11 +2,11 @@
 // landscape window (or, headless, the offscreen driver with the Mesa GL
 // renderer when it can be made, else the software one), draws each frame of
 // the scene into a target texture that holds the whole 1920 × 1080 canvas at
-// the window's real pixel size (exactly 1920 × 1080 headless, so screenshots
-// are that size), letterboxes it into the window and presents. It feeds the
-// window's events to the World's Input (keys, mouse and touches as the one
-// primary pointer, in canvas units) and app events (focus, background,
-// quit), saves screenshots, and caps the frame rate.
+// the window's real pixel size (headless: letterboxed into a chosen output,
+// 1920 × 1080 unless told otherwise, and screenshots are that size), letterboxes it into the window and
+// presents. It feeds the window's events to the World's Input (keys, mouse and touches as the one primary
+// pointer, in canvas units) and app events (focus, background, quit), saves screenshots, and caps the frame
+// rate.
 //
 // It is the World's Display service (engine/scene/Display.h), added after the
 // UiSystem by the one function that builds a game world (app/GameWorld.h) or
@@ -40,6 +40,10 @@ struct PresenterOptions {
     // Offscreen driver, a fixed 1920 × 1080 target, nothing shown, no frame cap.
     bool headless = false;
     int windowWidth = 1280, windowHeight = 720;  // points, desktop only
+    // Headless: the output's size in pixels. The canvas is letterboxed into it
+    // as into a window, and screenshots are of the whole output, bars
+    // included, so a 1440 × 1080 or 2400 × 1080 run shows a 4:3 or 20:9 phone.
+    int headlessWidth = 1920, headlessHeight = 1080;
     std::string title = "匠心";
     // The face text is drawn with. Empty path: fonts/jiangxin-sc.ttf from the
     // assets, else the system's Simplified Chinese face.

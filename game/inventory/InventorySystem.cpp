@@ -248,6 +248,9 @@ eng::SceneObject* InventorySystem::MakeSlot(int id, std::string& error) {
         error = "无法复制物品 " + std::to_string(id) + " 的图标模板 " + allItems[size_t(id)].icon_UI.file;
         return nullptr;
     }
+    // The slot says what it holds: its name on the band at its foot.
+    if (eng::SceneObject* name = slot->Find("Name"))
+        if (auto* label = name->GetInChildren<eng::Text>()) label->SetText(allItems[size_t(id)].name);
     if (auto* button = slot->Get<eng::Button>()) {
         eng::Ref<InventorySystem> self(this);
         button->AddListener([self, id] {
@@ -303,6 +306,17 @@ void InventorySystem::ShowDescription(int itemID) {
         return;
     }
     descriptionText->SetText(allItems[size_t(itemID)].description);
+    MarkSelected(allItems[size_t(itemID)].name);
+}
+
+void InventorySystem::MarkSelected(const std::string& name) {
+    eng::SceneObject* container = bagSlot.Get();
+    if (!container) return;
+    const std::string slotName = name + "(Clone)";
+    for (size_t i = 0; i < container->ChildCount(); ++i) {
+        eng::SceneObject* slot = container->Child(i);
+        if (eng::SceneObject* ring = slot->Find("Selected")) ring->SetActive(slot->name == slotName);
+    }
 }
 
 void InventorySystem::LuBanCheck() {

@@ -77,7 +77,8 @@ class InventorySystem : public eng::Behaviour {
     // Takes one away; at 0 the entry and its slot go. Writes the file. An item
     // that is not held only logs "背包里没有这个物品，无法使用".
     void UseItem(int itemUseID);
-    // The description label shows the item's description.
+    // The description label shows the item's description, and the item's slot
+    // is the one ringed as selected (its "Selected" child shows, the others' hide).
     void ShowDescription(int itemID);
     // Shows the memory-piece and tool icons whose progress keys read 1.
     void LuBanCheck();
@@ -98,6 +99,8 @@ class InventorySystem : public eng::Behaviour {
     // A copy of the item's icon template as the last child of the container,
     // wired to show the item's description; null with `error` set on failure.
     eng::SceneObject* MakeSlot(int id, std::string& error);
+    // Shows the "Selected" ring of the slot named `name` + "(Clone)" only.
+    void MarkSelected(const std::string& name);
     // What a slot's label shows for `count`.
     static std::string CountText(int count);
     static void SetCountLabel(eng::SceneObject* slot, int count);

@@ -34,6 +34,7 @@ void Customer::DescribeFields(eng::Fields<Customer>& f) {
     f.Field("answerAButton", &Customer::answerAButton);
     f.Field("answerBButton", &Customer::answerBButton);
     f.Field("answerCButton", &Customer::answerCButton);
+    f.Field("tapHint", &Customer::tapHint);
     f.Field("desireFillRect", &Customer::desireFillRect);
     f.Field("maxFillWidth", &Customer::maxFillWidth);
     f.Field("desireText", &Customer::desireText);
@@ -135,6 +136,7 @@ void Customer::OnTick() {
 void Customer::SetAnswerButtonsActive(bool active) {
     for (const eng::Ref<eng::Button>* ref : {&answerAButton, &answerBButton, &answerCButton})
         if (eng::Button* b = ref->Get()) b->object().SetActive(active);
+    if (eng::SceneObject* hint = tapHint.Get()) hint->SetActive(!active);
 }
 
 void Customer::ShowQuestion() {

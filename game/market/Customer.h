@@ -35,6 +35,9 @@ class Customer : public eng::Behaviour {
     float moveSpeed = 5.0f;
     eng::Ref<eng::Text> customerNameText;
     eng::Ref<eng::Button> answerAButton, answerBButton, answerCButton;  // each with a label below it
+    // The "tap to go on" hint of the panel: it stands where the answers come,
+    // so it hides while they show and shows again when they go.
+    eng::Ref<eng::SceneObject> tapHint;
     eng::Ref<eng::SceneObject> desireFillRect;
     float maxFillWidth = 480.0f;
     eng::Ref<eng::Text> desireText;

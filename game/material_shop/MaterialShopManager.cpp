@@ -11,6 +11,7 @@
 #include "game/inventory/ItemID.h"
 #include "game/material_shop/Dialogue.h"
 #include "game/system/ChouBeiSyatem.h"
+#include "game/system/GiftTip.h"
 #include "game/system/PanelAnim.h"
 
 namespace game {
@@ -215,6 +216,10 @@ void MaterialShopManager::Judge(BuyState s) {
     if (size_t(s) < stuffSprites.size())
         if (eng::Image* image = stuffImage.Get()) image->picture = stuffSprites[size_t(s)];
     if (eng::SceneObject* tip = getStuffTip.Get()) {
+        if (m.itemID >= 0)
+            SetGiftTipItem(tip, m.itemID);
+        else
+            SetGiftTipNamed(tip, kToolName);
         tip->SetActive(true);
         if (auto* slide = tip->Get<PanelAnim>()) slide->PlayInAnim();
     }

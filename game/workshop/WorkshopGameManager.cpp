@@ -10,6 +10,7 @@
 #include "game/field/PlayerMove.h"
 #include "game/inventory/InventorySystem.h"
 #include "game/inventory/ItemID.h"
+#include "game/system/GiftTip.h"
 #include "game/system/PanelAnim.h"
 
 namespace game {
@@ -194,6 +195,7 @@ void WorkshopGameManager::GirlMsgOnNextDialogueBtnClick() {
                     image->picture = stuffSprites[0];
             }
             if (auto* tip = getStuffTip.Get()) {
+                SetGiftTipItem(tip, int(ItemID::yanliao));
                 tip->SetActive(true);
                 if (auto* anim = tip->Get<PanelAnim>()) anim->PlayInAnim();
             }

@@ -8,6 +8,7 @@
 #include "game/bamboo_forest/MemoryPieceGet.h"  // kLuBanMemPiecesKey
 #include "game/inventory/InventorySystem.h"
 #include "game/inventory/ItemID.h"
+#include "game/system/GiftTip.h"
 #include "game/workshop/WorkshopGameManager.h"
 #include "game/workshop/ZhangBoDialogue.h"
 
@@ -111,17 +112,20 @@ void ZhangBoEventCtrl::Reached(const DialogueMsg& node) {
         else
             Log().Error(
                 "Uncle Zhang's visit: the scene has no InventorySystem; the xuan paper was not added");
+        if (PanelAnim* tip = getStuffTip.Get()) SetGiftTipItem(&tip->object(), int(ItemID::xuanzhi));
         ShowTip(kXuanzhiSprite);
     } else if (&node == &d.luBanZhangBoMsg4) {
         // A set, not an increment: replaying the visit must not count the piece twice.
         Prefs().SetInt(kLuBanMemPiecesKey, 1);
         Prefs().SetInt(kLuBanMemFirstPieceKey, 1);
+        if (PanelAnim* tip = getStuffTip.Get()) SetGiftTipNamed(&tip->object(), kFirstMemoryPieceName);
         ShowTip(kLuBanLockSprite);
     } else if (&node == &d.aiCaoZhangBoMsg2) {
         if (InventorySystem* bag = InventorySystem::instance.Get())
             bag->AddItem(int(ItemID::aicao));
         else
             Log().Error("Uncle Zhang's visit: the scene has no InventorySystem; the mugwort was not added");
+        if (PanelAnim* tip = getStuffTip.Get()) SetGiftTipItem(&tip->object(), int(ItemID::aicao));
         ShowTip(kAiCaoSprite);
     }
 }

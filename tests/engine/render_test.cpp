@@ -194,6 +194,51 @@ TEST_F(RenderTest, ChineseLabelInksOnlyItsBoxAndTheScreenshotIsFullSize) {
     EXPECT_GT(rightmostInk - box.x0, 640 - 3 * 48) << "lines should fill the width before wrapping";
 }
 
+// Headless runs at a phone's or a tablet's shape: the canvas is letterboxed
+// whole into the output and the screenshot is the whole output, bars included.
+TEST_F(RenderTest, AHeadlessOutputOfAnotherShapeLetterboxesTheCanvasIntoTheScreenshot) {
+    struct Case {
+        const char* what;
+        int w, h;
+        int boxX, boxY, boxW, boxH;  // where the canvas lands, in output pixels
+    };
+    const Case cases[] = {
+        {"4:3: bars above and below", 1440, 1080, 0, 135, 1440, 810},
+        {"20:9: bars at the sides", 2400, 1080, 240, 0, 1920, 1080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh world and presenter for each shape.
+        TearDown();
+        SetUp();
+        PresenterOptions po;
+        po.headlessWidth = c.w;
+        po.headlessHeight = c.h;
+        Open(po);
+        Background({1, 1, 1, 1});
+        Frames(1);
+        const Letterbox& lb = presenter->letterbox();
+        EXPECT_EQ(lb.x, c.boxX);
+        EXPECT_EQ(lb.y, c.boxY);
+        EXPECT_EQ(lb.width, c.boxW);
+        EXPECT_EQ(lb.height, c.boxH);
+        fs::path png = dir / "shape.png";
+        ASSERT_TRUE(presenter->SaveScreenshot(png.string()));
+        SDL_Surface* s = IMG_Load(png.string().c_str());
+        ASSERT_NE(s, nullptr) << IMG_GetError();
+        Frame f = FromSurface(s);
+        SDL_FreeSurface(s);
+        ASSERT_EQ(f.w, c.w);
+        ASSERT_EQ(f.h, c.h);
+        // The canvas (white) inside its box, black bars outside it.
+        Rgba centre = f.At(c.w / 2, c.h / 2), corner = f.At(0, 0);
+        EXPECT_GT(centre.r, 240);
+        EXPECT_LT(corner.r, 10);
+        Rgba inCorner = f.At(c.boxX + 2, c.boxY + 2);
+        EXPECT_GT(inCorner.r, 240);
+    }
+}
+
 TEST_F(RenderTest, SvgDrawnLargeKeepsAHardEdge) {
     Open();
     Background({1, 1, 1, 1});

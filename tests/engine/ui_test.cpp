@@ -20,6 +20,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/PhoneRules.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/SpriteRenderer.h"
 #include "engine/ui/Text.h"
@@ -678,3 +679,34 @@ TEST(CurveTest, EvaluateClampsOutsideItsKeys) {
 }
 
 }  // namespace
+
+// --- Phone rules ---
+
+TEST(PhoneRulesTest, FindsSmallButtonsAndOverlapsInTheTopLayerOnly) {
+    const std::filesystem::path dir = jxtest::FreshDataDir("phone_rules");
+    World world(TestOptions(dir));
+    world.log.SetEcho(false);
+    RegisterUiBehaviours(world.registry);
+    world.Add<UiSystem>();
+    ASSERT_TRUE(world.LoadScene("ui_phone_rules"));
+    world.Frame(1.0f / 60);
+    auto faults = [&] {
+        std::vector<std::string> out;
+        for (const PhoneRuleFault& f : CheckPhoneRules(world)) out.push_back(f.text);
+        return out;
+    };
+    // A button's own labels, a shared edge, an empty label, an element off the
+    // canvas and a transparent one break no rule.
+    EXPECT_EQ(faults(), (std::vector<std::string>{
+                            "button /Small is 100 × 200, under 110 in its smaller side",
+                            "overlap: /LabelA and /LabelB by 200 × 40",
+                        }));
+    // Under a full-canvas backdrop that takes taps only what lies above it counts.
+    world.Find("/Dim")->SetActive(true);
+    world.Frame(1.0f / 60);
+    EXPECT_EQ(faults(),
+              (std::vector<std::string>{"button /Dim/TopSmall is 90 × 140, under 110 in its smaller side"}));
+    world.Remove<UiSystem>();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}

@@ -32,6 +32,8 @@ expect_refused() {
 
 game_run --seed 18446744073709551615 --frames 2
 if [ "$rc" -eq 0 ]; then pass "the largest seed and two frames run"; else fail "a good run exited $rc: $err"; fi
+game_run --seed 1 --frames 2 --window-size 1440x1080
+if [ "$rc" -eq 0 ]; then pass "a 4:3 output runs"; else fail "a 4:3 run exited $rc: $err"; fi
 printf 'frames 1\nexpect pref missing jxNeverSet\n' > "$work/good.jxs"
 game_run --seed 1 --script "$work/good.jxs"
 if [ "$rc" -eq 0 ]; then pass "a good script passes"; else fail "a good script exited $rc: $err"; fi
@@ -58,6 +60,14 @@ done <<'CASES'
 --seed ' 7'|--seed: expected a whole number
 --seed +7|--seed: expected a whole number
 --colour blue|unknown option --colour
+--window-size 1440|--window-size: expected WIDTHxHEIGHT, each a whole number from 240 to 7680, not "1440"
+--window-size 1440x|--window-size: expected WIDTHxHEIGHT
+--window-size x1080|--window-size: expected WIDTHxHEIGHT
+--window-size 100x1080|--window-size: expected WIDTHxHEIGHT
+--window-size 1440x99999|--window-size: expected WIDTHxHEIGHT
+--window-size -1440x1080|--window-size: expected WIDTHxHEIGHT
+--window-size 1440X1080|--window-size: expected WIDTHxHEIGHT
+--window-size|--window-size needs a value
 CASES
 
 # --- Script lines, each played after the workshop loads: LINE | piece of the message ---
