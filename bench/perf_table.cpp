@@ -156,6 +156,7 @@ struct Row {
     std::string what, game, bare, ratio, goal;
 };
 std::vector<Row> rows;
+bool playFailed = false;  // a script of the playthrough failed a check
 
 std::string Fmt(const char* f, double v) {
     char b[64];
@@ -463,6 +464,7 @@ void PlayRows(const Settings& s) {
         PlayResult r = ReadPlay(dir / "play.txt");
         for (const std::string& f : r.failures)
             std::fprintf(stderr, "playthrough (%s): %s\n", renderer, f.c_str());
+        playFailed |= !r.failures.empty();
         if (!run.ok || r.busiest.empty()) {
             rows.push_back({std::string("frames, ") + renderer, "failed", "", "", ""});
             continue;
@@ -502,6 +504,7 @@ void MemoryRows(const Settings& s) {
                                "--script", (fs::path(JX_SOURCE_DIR) / script).string()},
                               env, s.scratch);
             ok &= g.ok;
+            playFailed |= !g.ok;
             peak = std::max(peak, g.peakMb);
         }
         Spawned b = Spawn({JX_BARE_BINARY, "window", "--headless"}, env, s.scratch);
@@ -701,5 +704,10 @@ int main(int argc, char** argv) {
     if (wanted("size")) SizeRows(s);
     Print();
     fs::remove_all(s.scratch);
-    return 0;
+    // A figure that could not be measured (a run that failed) fails the call;
+    // no figure's size does.
+    for (const Row& r : rows)
+        if (r.game.find("failed") != std::string::npos || r.bare.find("failed") != std::string::npos)
+            return 1;
+    return playFailed ? 1 : 0;
 }
