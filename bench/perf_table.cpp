@@ -57,27 +57,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// The whole game played by taps from a new game to the fair's end, each entry
-// on a fresh save. Until one script plays it end to end, the scripts that play
-// its parts one after another.
-const std::vector<std::string> kPlaythrough = {
-    "tests/scripts/prologue.jxs",
-    "tests/scripts/zhangbo_visit1.jxs",
-    "tests/scripts/forest_travel.jxs",
-    "tests/scripts/forest_gather.jxs",
-    "tests/scripts/girl_help.jxs",
-    "tests/scripts/shop_from_workshop.jxs",
-    "tests/scripts/shop_glue.jxs",
-    "tests/scripts/shop_back.jxs",
-    "tests/scripts/wetland_from_workshop.jxs",
-    "tests/scripts/wetland_gather.jxs",
-    "tests/scripts/workshop_fish_lamp_win.jxs",
-    "tests/scripts/workshop_luban.jxs",
-    "tests/scripts/workshop_hammer.jxs",
-    "tests/scripts/fair_from_workshop.jxs",
-    "tests/scripts/fair_ending.jxs",
-    "tests/scripts/workshop_stage3.jxs",
-};
+// The whole game played by taps from a new game to the fair's end, on a fresh
+// save (a list: each entry would start on a fresh save of its own).
+const std::vector<std::string> kPlaythrough = {"tests/scripts/playthrough.jxs"};
 
 const char* const kRenderers[] = {"opengles2", "software"};
 
@@ -116,6 +98,8 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::map<std::string, 
     pid_t pid = fork();
     if (pid == 0) {
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        // Screenshots a script takes by a relative name land in the scratch folder.
+        if (chdir(scratch.c_str()) != 0) _exit(126);
         int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int null = open("/dev/null", O_WRONLY);
         if (out >= 0) dup2(out, 1);
@@ -332,6 +316,7 @@ void Play(const Settings& s, const char* renderer, const fs::path& outDir) {
     setenv("SDL_RENDER_DRIVER", renderer, 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!std::freopen("/dev/null", "w", stdout)) return;  // the script runner's lines
+    if (chdir(outDir.c_str()) != 0) return;               // where its screenshots go
     std::ofstream report(outDir / "play.txt");
     std::map<std::string, Busiest> busiest;
     std::map<std::string, Change> changes;
