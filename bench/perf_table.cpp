@@ -16,7 +16,8 @@
 //   change     the longest frame of each scene change through the loading screen
 //              (panel in, the load, the hold, the switch, the cover) and of the
 //              prologue's page turns, on the fixed 1/60 s clock
-//   memory     peak resident memory of the real binary playing the playthrough,
+//   memory     peak resident memory of the game playing the playthrough (the
+//              process that played it for the frame rows, else the real binary),
 //              against bare_sdl's one frame under the same driver and renderer
 //   idle       CPU of the still workshop in a real window over 10 s, against a bare
 //              window that clears and presents with vsync
@@ -141,6 +142,9 @@ struct Row {
 };
 std::vector<Row> rows;
 bool playFailed = false;  // a script of the playthrough failed a check
+// The peak memory of the process that played the playthrough for the frame
+// rows, by renderer: the memory rows take it rather than play it once more.
+std::map<std::string, double> playedPeakMb;
 
 std::string Fmt(const char* f, double v) {
     char b[64];
@@ -450,6 +454,7 @@ void PlayRows(const Settings& s) {
         for (const std::string& f : r.failures)
             std::fprintf(stderr, "playthrough (%s): %s\n", renderer, f.c_str());
         playFailed |= !r.failures.empty();
+        if (run.ok && r.failures.empty()) playedPeakMb[renderer] = run.peakMb;
         if (!run.ok || r.busiest.empty()) {
             rows.push_back({std::string("frames, ") + renderer, "failed", "", "", ""});
             continue;
@@ -482,7 +487,9 @@ void MemoryRows(const Settings& s) {
         std::map<std::string, std::string> env{{"SDL_AUDIODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", renderer}};
         double peak = 0;
         bool ok = true;
-        for (const std::string& script : s.playthrough) {
+        const bool played = playedPeakMb.count(renderer) > 0;
+        if (played) peak = playedPeakMb[renderer];
+        for (const std::string& script : played ? std::vector<std::string>{} : s.playthrough) {
             const fs::path data = s.scratch / "memory-data";
             fs::remove_all(data);
             Spawned g = Spawn({JX_GAME_BINARY, "--headless", "--data-dir", data.string(), "--seed", "1",
@@ -493,7 +500,8 @@ void MemoryRows(const Settings& s) {
             peak = std::max(peak, g.peakMb);
         }
         Spawned b = Spawn({JX_BARE_BINARY, "window", "--headless"}, env, s.scratch);
-        rows.push_back({std::string("peak memory, playthrough (offscreen, ") + renderer + ")",
+        rows.push_back({std::string("peak memory, playthrough (offscreen, ") + renderer +
+                            (played ? ", the frame rows' run)" : ")"),
                         Fmt("%.1f MB", peak) + (ok ? "" : " (a script failed)"), Fmt("%.1f MB", b.peakMb),
                         Ratio(peak, b.peakMb), "≤1.5×"});
     }
