@@ -106,6 +106,7 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::map<std::string, 
         if (out >= 0) dup2(out, 1);
         if (null >= 0) dup2(null, 2);
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         execv(args[0], args.data());
