@@ -227,6 +227,10 @@ void Painter::PrefetchElement(const CanvasElement& el) {
 }
 
 bool Painter::CoversCanvas(const CanvasElement& el) {
+    return CoversCanvas(el, true).value_or(false);
+}
+
+std::optional<bool> Painter::CoversCanvas(const CanvasElement& el, bool wait) {
     const Image* img = el.image;
     if (!img || el.object->WorldRotation() != 0) return false;
     if (img->color.a * img->stateTint.a * el.alpha < 0.999f) return false;
@@ -238,8 +242,23 @@ bool Painter::CoversCanvas(const CanvasElement& el) {
     if (img->picture.hasRect || img->preserveAspect) return false;
     const std::string* path = Resolve(img->picture.file);
     if (!path) return false;
+    if (!wait) return textures_.KnownOpaque(*path, r.w * scale_, r.h * scale_);
     const TextureCache::Entry* e = textures_.Get(*path, r.w * scale_, r.h * scale_);
     return e && e->opaque;
+}
+
+void Painter::PrefetchSprites(const Camera2D* camera) {
+    Vec2 centre = camera ? camera->Center() : Vec2{0, 0};
+    float k = camera ? camera->CanvasUnitsPerWorldUnit() : kCanvasHeight / 2 / 5.4f;
+    if (k <= 0) return;
+    for (SpriteRenderer* s : SpriteRenderer::CollectInDrawOrder(world_)) {
+        const std::string* path = Resolve(s->picture.file);
+        auto natural = path ? textures_.NaturalSize(*path) : std::nullopt;
+        if (!natural) continue;
+        Rect wr = s->WorldRect(*natural);
+        Rect cr{(wr.x - centre.x) * k, (wr.y - centre.y) * k, wr.w * k, wr.h * k};
+        if (auto drawn = DrawnSize(*path, s->picture, cr)) textures_.Prefetch(*path, drawn->x, drawn->y);
+    }
 }
 
 bool Painter::Prepare(int targetW, int targetH) {
@@ -269,9 +288,20 @@ bool Painter::Prepare(int targetW, int targetH) {
         if (covered) first = i;
     }
     if (!covered) DrawSprites(camera);
-    // The picture right under the cover is the next to be seen (a story page
-    // fading away uncovers it): have it rasterised ahead.
-    if (covered && first > 0) PrefetchElement(elements[first - 1]);
+    // What the cover hides is what shows once it goes (the loading cover
+    // lifting off a new scene, a story page fading away): while it stays, its
+    // pictures are rasterised ahead on worker threads, down to the next opaque
+    // full-canvas picture (what that one hides waits for its own turn), and
+    // the world's sprites when nothing hides them. Whether a picture below is
+    // opaque is not waited for: until its raster is done, the walk stops there.
+    if (covered) {
+        bool hidden = false;
+        for (size_t i = first; i-- > 0 && !hidden;) {
+            PrefetchElement(elements[i]);
+            hidden = CoversCanvas(elements[i], false).value_or(true);
+        }
+        if (!hidden) PrefetchSprites(camera);
+    }
 
     for (size_t i = first; i < elements.size(); ++i) {
         const CanvasElement& el = elements[i];
@@ -340,6 +370,51 @@ void Painter::Render() {
     }
     rendered_ = ops_;
     invalid_ = false;
+}
+
+std::vector<Painter::DrawnItem> Painter::DescribeLastFrame() const {
+    std::vector<DrawnItem> items;
+    items.reserve(rendered_.size());
+    for (const Op& op : rendered_) {
+        DrawnItem d;
+        std::copy(std::begin(op.src), std::end(op.src), d.src);
+        std::copy(std::begin(op.dst), std::end(op.dst), d.dst);
+        std::copy(std::begin(op.rgba), std::end(op.rgba), d.rgba);
+        std::copy(std::begin(op.centre), std::end(op.centre), d.centre);
+        d.blend = op.blend;
+        d.angle = op.angle;
+        d.flip = op.flip;
+        switch (op.kind) {
+            case Op::Kind::Clear:
+                d.kind = DrawnItem::Kind::Clear;
+                break;
+            case Op::Kind::Fill:
+                d.kind = DrawnItem::Kind::Fill;
+                break;
+            case Op::Kind::Copy:
+            case Op::Kind::CopyTurned:
+                if (op.label) {
+                    auto look = text_.Describe(op.texture);
+                    if (!look) continue;
+                    d.kind = DrawnItem::Kind::Label;
+                    d.text = *look->text;
+                    d.pixelSize = look->pixelSize;
+                    d.wrapWidth = look->wrapWidth;
+                    d.alignment = look->alignment;
+                    d.lineSpacing = look->lineSpacing;
+                    d.texW = op.src[2];
+                    d.texH = op.src[3];
+                } else {
+                    const std::string* file = textures_.Describe(op.texture, &d.texW, &d.texH);
+                    if (!file) continue;
+                    d.kind = DrawnItem::Kind::Picture;
+                    d.file = *file;
+                }
+                break;
+        }
+        items.push_back(std::move(d));
+    }
+    return items;
 }
 
 void Painter::DrawWorld(int targetW, int targetH) {

@@ -9,7 +9,7 @@
 // Owned by the Presenter (and by the draw benchmark); reads the scene, never
 // changes it.
 //
-// Sections: Whole frame · Single items · Caches
+// Sections: Whole frame · Single items · Caches · Inspection
 #pragma once
 
 #include <cstdint>
@@ -77,6 +77,30 @@ class Painter {
     // The absolute path of a picture's file, or nothing (reported once).
     const std::string* Resolve(const std::string& file);
 
+    // --- Inspection ---
+    // One step of the last rendered frame, named by what it shows rather than
+    // by its texture, so the draw benchmark can replay the frame with bare SDL
+    // calls on textures of its own.
+    struct DrawnItem {
+        enum class Kind : uint8_t { Clear, Fill, Picture, Label } kind = Kind::Clear;
+        std::string file;        // Picture: the picture file's absolute path
+        int texW = 0, texH = 0;  // Picture: the raster's size; Label: the texture's
+        std::string text;        // Label: what it shows, at pixelSize, wrapped at wrapWidth
+        int pixelSize = 0, wrapWidth = 0;
+        Alignment alignment = Alignment::TopLeft;
+        float lineSpacing = 1;
+        int src[4] = {};
+        float dst[4] = {};
+        uint8_t rgba[4] = {};
+        bool blend = true;
+        float angle = 0;
+        float centre[2] = {};
+        int flip = 0;
+    };
+    std::vector<DrawnItem> DescribeLastFrame() const;
+    // How many steps the last rendered frame took (the clear included).
+    size_t lastFrameSize() const { return rendered_.size(); }
+
   private:
     // One step of a frame's list: the clear, a fill or a texture copy. Equal
     // lists put equal pixels on the target.
@@ -103,6 +127,10 @@ class Painter {
     void PrefetchElement(const CanvasElement& el);
     // An opaque picture (or plain colour) over the whole canvas, upright and at full alpha.
     bool CoversCanvas(const CanvasElement& el);
+    // The same without waiting for a raster: nothing while its opacity is not known yet.
+    std::optional<bool> CoversCanvas(const CanvasElement& el, bool wait);
+    // Starts rasterising every world sprite at the size it is drawn, on worker threads.
+    void PrefetchSprites(const Camera2D* camera);
     std::vector<Op> ops_, rendered_;
     bool invalid_ = true;
     SDL_Renderer* renderer_;

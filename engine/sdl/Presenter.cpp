@@ -26,9 +26,13 @@ std::string RendererNameOf(SDL_Renderer* r) {
 }
 
 // Headless drawing goes through the same GL path as a phone where Mesa gives
-// one; the software renderer is the last resort.
+// one; the software renderer is the last resort. SDL's own render-driver hint
+// (SDL_RENDER_DRIVER=software, say) is tried first, so a benchmark can compare
+// renderers on the same run.
 SDL_Renderer* CreateHeadlessRenderer(SDL_Window* w) {
-    for (const char* name : {"opengles2", "opengl", "software"}) {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    for (const char* name : {asked ? asked : "", "opengles2", "opengl", "software"}) {
+        if (!*name) continue;
         int index = -1;
         for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
             SDL_RendererInfo info;

@@ -304,6 +304,13 @@ const TextRenderer::Entry& TextRenderer::Get(const Text& label, int pixelSize, i
     return c.entry;
 }
 
+std::optional<TextRenderer::Look> TextRenderer::Describe(const SDL_Texture* texture) const {
+    for (const auto& [key, c] : labels_)
+        if (c.entry.texture == texture)
+            return Look{&c.text, c.pixelSize, c.wrapWidth, c.alignment, c.lineSpacing};
+    return std::nullopt;
+}
+
 void TextRenderer::EndFrame() {
     ++frame_;
     if (frame_ % 30 != 0) return;

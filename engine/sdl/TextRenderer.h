@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,6 +74,15 @@ class TextRenderer {
     size_t size() const { return labels_.size(); }
     int renderCount() const { return renderCount_; }
     const FontFace& primary() const { return primary_; }
+    // What a label texture of this renderer shows, or null (benchmarks name
+    // what a frame drew with this).
+    struct Look {
+        const std::string* text = nullptr;
+        int pixelSize = 0, wrapWidth = 0;
+        Alignment alignment = Alignment::TopLeft;
+        float lineSpacing = 1;
+    };
+    std::optional<Look> Describe(const SDL_Texture* texture) const;
     bool fontOk() const;
 
   private:

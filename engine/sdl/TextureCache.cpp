@@ -75,7 +75,14 @@ void TextureCache::Clear() {
     pending_.clear();
     for (auto& [key, c] : textures_) SDL_DestroyTexture(c.entry.texture);
     textures_.clear();
+    bytes_ = 0;
 }
+
+namespace {
+size_t PixelBytes(const TextureCache::Entry& e) {
+    return size_t(e.width) * size_t(e.height) * 4;
+}
+}  // namespace
 
 // Rasterises an SVG file at `rasterW` pixels wide and looks at its alpha;
 // safe on any thread (it touches no renderer).
@@ -100,8 +107,23 @@ void TextureCache::Prefetch(const std::string& path, float drawnW, float drawnH)
     if (!info.ok || !info.svg) return;
     int rasterW = RasterWidth(info, drawnW, drawnH);
     auto key = std::make_tuple(path, rasterW);
-    if (textures_.count(key) || pending_.count(key)) return;
-    pending_.emplace(key, std::async(std::launch::async, &TextureCache::RasteriseSvg, path, rasterW));
+    if (auto it = textures_.find(key); it != textures_.end()) {
+        it->second.lastUsed = frame_;  // about to be seen: not the one to drop
+        return;
+    }
+    if (pending_.count(key)) return;
+    pending_.emplace(key, std::async(std::launch::async, &TextureCache::RasteriseSvg, path, rasterW).share());
+}
+
+std::optional<bool> TextureCache::KnownOpaque(const std::string& path, float drawnW, float drawnH) {
+    const Info& info = InfoFor(path);
+    if (!info.ok) return false;
+    auto key = std::make_tuple(path, RasterWidth(info, drawnW, drawnH));
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second.entry.opaque;
+    auto p = pending_.find(key);
+    if (p == pending_.end() || p->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return std::nullopt;
+    return p->second.get().surface && p->second.get().opaque;
 }
 
 int TextureCache::QuantiseRasterSize(float w) {
@@ -143,7 +165,13 @@ const TextureCache::Info& TextureCache::InfoFor(const std::string& path) {
             } else {
                 SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
                 SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-                textures_[{path, 0}] = Cached{Entry{t, s->w, s->h, 1, IsOpaque(s)}, frame_};
+                Cached& c = textures_[{path, 0}];
+                if (c.entry.texture) {
+                    SDL_DestroyTexture(c.entry.texture);
+                    bytes_ -= PixelBytes(c.entry);
+                }
+                c = Cached{Entry{t, s->w, s->h, 1, IsOpaque(s)}, frame_};
+                bytes_ += PixelBytes(c.entry);
             }
         }
     }
@@ -194,21 +222,48 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
         Entry e{t, s->w, s->h, float(s->w) / info.natural.x, raster.opaque};
         SDL_FreeSurface(s);
         it = textures_.emplace(key, Cached{e, frame_}).first;
+        bytes_ += PixelBytes(e);
     }
     it->second.lastUsed = frame_;
     return &it->second.entry;
 }
 
+const std::string* TextureCache::Describe(const SDL_Texture* texture, int* width, int* height) const {
+    for (const auto& [key, c] : textures_) {
+        if (c.entry.texture != texture) continue;
+        *width = c.entry.width;
+        *height = c.entry.height;
+        return &std::get<0>(key);
+    }
+    return nullptr;
+}
+
 void TextureCache::EndFrame() {
-    ++frame_;
-    if (frame_ % 60 != 0) return;
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (frame_ - it->second.lastUsed > kKeepFrames) {
-            SDL_DestroyTexture(it->second.entry.texture);
-            it = textures_.erase(it);
-        } else {
-            ++it;
-        }
+    const uint64_t drawn = frame_++;
+    auto drop = [this](auto it) {
+        bytes_ -= PixelBytes(it->second.entry);
+        SDL_DestroyTexture(it->second.entry.texture);
+        return textures_.erase(it);
+    };
+    if (frame_ % 60 == 0) {
+        for (auto it = textures_.begin(); it != textures_.end();)
+            it = frame_ - it->second.lastUsed > kKeepFrames ? drop(it) : std::next(it);
+    }
+    // Over budget: the pictures this frame did not draw go, large ones (story
+    // pages, backgrounds) before small ones, the longest unused first. A large
+    // one is rasterised again, ahead, when it shows; the buttons and icons a
+    // panel shows again stay, as they cost little to keep and a wait to remake.
+    constexpr size_t kLarge = kBudgetBytes / 16;
+    while (bytes_ > kBudgetBytes) {
+        auto victim = textures_.end();
+        auto before = [&](const auto& a, const auto& b) {
+            const bool la = PixelBytes(a->second.entry) >= kLarge, lb = PixelBytes(b->second.entry) >= kLarge;
+            return la != lb ? la : a->second.lastUsed < b->second.lastUsed;
+        };
+        for (auto it = textures_.begin(); it != textures_.end(); ++it)
+            if (it->second.lastUsed < drawn && (victim == textures_.end() || before(it, victim))) victim = it;
+        if (victim == textures_.end()) break;
+        drop(victim);
     }
 }
 

@@ -51,16 +51,34 @@ class TextureCache {
     // for a PNG, or for a raster already made or under way.
     void Prefetch(const std::string& absolutePath, float drawnW, float drawnH);
 
+    // Whether the picture is fully opaque at that drawn size, known without a
+    // wait: from its texture, or from a raster made ahead that is done. Nothing
+    // while neither is ready (a caller that must not wait looks again later).
+    std::optional<bool> KnownOpaque(const std::string& absolutePath, float drawnW, float drawnH);
+
     // --- Frame bookkeeping ---
-    // Drops textures not drawn in the last few seconds of frames.
+    // Drops textures not drawn in the last few seconds of frames, and, while
+    // the textures hold more than kBudgetBytes, those not drawn this frame,
+    // the longest unused first.
     void EndFrame();
     void Clear();
     size_t size() const { return textures_.size(); }
+    // Pixel bytes the textures hold (4 a pixel).
+    size_t bytes() const { return bytes_; }
+    // Rasters started ahead and not yet taken into a texture.
+    size_t pending() const { return pending_.size(); }
+    // What the textures may hold beyond the ones the current frame draws:
+    // about three full-canvas pictures at 1920 × 1080.
+    static constexpr size_t kBudgetBytes = size_t(24) << 20;
     // How many SVG rasterisations were made (tests check that steady drawing makes none).
     int rasterCount() const { return rasterCount_; }
     // How many of them the caller's thread made itself, because none was
     // started ahead: each is a wait on the main thread.
     int rasterNotAheadCount() const { return rasterNotAhead_; }
+
+    // The file and raster a texture of this cache was made from, or null
+    // (benchmarks name what a frame drew with this).
+    const std::string* Describe(const SDL_Texture* texture, int* width, int* height) const;
 
     // The raster width an SVG drawn `w` pixels wide is made at: w rounded up
     // to one of 16 steps per octave (at most 1/16 larger).
@@ -91,8 +109,9 @@ class TextureCache {
     };
     static Raster RasteriseSvg(const std::string& path, int rasterW);
     // SVG rasters under way on worker threads.
-    std::map<std::tuple<std::string, int>, std::future<Raster>> pending_;
+    std::map<std::tuple<std::string, int>, std::shared_future<Raster>> pending_;
     uint64_t frame_ = 0;
+    size_t bytes_ = 0;
     int rasterCount_ = 0, rasterNotAhead_ = 0;
 };
 

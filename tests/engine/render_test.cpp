@@ -725,6 +725,72 @@ TEST_F(RenderTest, AScenesFirstFrameStartsEveryRasterAheadOfWaitingForOne) {
     EXPECT_EQ(cache.rasterNotAheadCount(), 0);
 }
 
+TEST_F(RenderTest, WhatACoverHidesIsRasterisedAheadDownToTheNextOpaquePage) {
+    // The loading cover over a new scene: while it stays, the pictures under
+    // it and the world's sprites start rasterising, so lifting it waits for
+    // none. Under an opaque story page, what the page hides waits its turn.
+    Write(dir / "assets/art/page.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='192' height='108'>"
+          "<rect width='192' height='108' fill='#ff0000'/></svg>");
+    Write(dir / "assets/art/cover.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='192' height='108'>"
+          "<rect width='192' height='108' fill='#00ff00'/></svg>");
+    Open();
+    TextureCache& cache = presenter->painter().textures();
+    world->CreateObject("Camera")->Add<Camera2D>();
+    world->CreateObject("Sprite")->Add<SpriteRenderer>()->picture.file = "art/red.svg";
+    UiObject("Button", 300, 0, 200, 200)->Add<Image>()->picture.file = "art/blue.svg";
+    UiObject("Bar", -300, 0, 200, 200)->Add<Image>()->picture.file = "art/bar.svg";
+    Image* cover = UiObject("Cover", 0, 0, 1920, 1080)->Add<Image>();
+    cover->picture.file = "art/cover.svg";
+    Frames(1);
+    EXPECT_EQ(cache.rasterCount(), 1) << "only the cover is drawn";
+    EXPECT_EQ(cache.pending(), 3u) << "the button, the bar and the sprite are under way";
+    cover->object().SetActive(false);
+    Frames(1);
+    EXPECT_EQ(cache.pending(), 0u);
+    EXPECT_EQ(cache.rasterNotAheadCount(), 0);
+
+    // A page under the cover, pictures under the page: only the page is
+    // started, and once its raster shows it opaque, nothing below it.
+    cache.Clear();
+    Image* page = UiObject("Page", 0, 0, 1920, 1080)->Add<Image>();
+    page->picture.file = "art/page.svg";
+    world->SetParent(&page->object(), nullptr, 4);  // above the button and the bar, under the cover
+    cover->object().SetActive(true);
+    for (int i = 0; i < 50 && !cache.KnownOpaque((dir / "assets/art/page.svg").string(), 1920, 1080); ++i) {
+        Frames(1);
+        SDL_Delay(10);
+    }
+    Frames(2);
+    EXPECT_EQ(cache.pending(), 1u) << "the page alone, waiting to be drawn";
+}
+
+TEST_F(RenderTest, PicturesNotDrawnThisFrameGoOnceTheTexturesExceedTheirBudget) {
+    // Story pages shown one after another: the cache keeps what the frame
+    // draws and, past its budget, lets go of the pages seen before.
+    constexpr int kPages = 8;
+    for (int i = 0; i < kPages; ++i)
+        Write(dir / ("assets/art/page" + std::to_string(i) + ".svg"),
+              "<svg xmlns='http://www.w3.org/2000/svg' width='192' height='108'><rect width='192' height='108' "
+              "fill='#" +
+                  std::string(i % 2 ? "ff0000" : "0000ff") + "'/></svg>");
+    Open();
+    TextureCache& cache = presenter->painter().textures();
+    Image* page = UiObject("Page", 0, 0, 1920, 1080)->Add<Image>();
+    const size_t pageBytes = size_t(1920) * 1080 * 4;
+    for (int i = 0; i < kPages; ++i) {
+        page->picture.file = "art/page" + std::to_string(i) + ".svg";
+        Frames(1);
+        EXPECT_LE(cache.bytes(), std::max(TextureCache::kBudgetBytes, pageBytes)) << "page " << i;
+    }
+    EXPECT_EQ(cache.rasterCount(), kPages);
+    // The page on show stays, however far over budget it is on its own.
+    page->picture.file = "art/page0.svg";
+    Frames(1);
+    EXPECT_EQ(Read().At(960, 540).b, 255);
+}
+
 TEST_F(RenderTest, AWindowThatLostItsPixelsIsDrawnAgainThoughNothingChanged) {
     windowed = true;
     Open();
