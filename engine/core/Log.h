@@ -29,6 +29,8 @@ class Log {
     // How many kept lines contain `fragment`.
     int Count(std::string_view fragment) const;
     const std::vector<LogEntry>& Entries() const { return entries_; }
+    // Lines of `level` written since the log was made, the dropped ones included.
+    long Written(LogLevel level) const { return written_[int(level)]; }
     void Clear() { entries_.clear(); }
 
     // Echo to stderr (on by default; tests that expect errors may turn it off).
@@ -37,6 +39,7 @@ class Log {
   private:
     std::vector<LogEntry> entries_;
     bool echo_ = true;
+    long written_[3] = {0, 0, 0};
 };
 
 const char* LevelName(LogLevel level);
