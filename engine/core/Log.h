@@ -35,10 +35,14 @@ class Log {
 
     // Echo to stderr (on by default; tests that expect errors may turn it off).
     void SetEcho(bool echo) { echo_ = echo; }
+    // Keep lines in memory for Contains/Count/Entries (on by default: scripts and
+    // tests read them). Off, lines are only echoed and counted by Written.
+    void SetKeep(bool keep) { keep_ = keep; }
 
   private:
     std::vector<LogEntry> entries_;
     bool echo_ = true;
+    bool keep_ = true;
     long written_[3] = {0, 0, 0};
 };
 
