@@ -23,6 +23,7 @@ moments are spread over the whole run; half fall just before a logged write
 finishes, where the write is under way.
 
 Usage: kill_play.py GAME SAVE_TOOL [--kills N] [--seed S] [--jobs J] [--script FILE...]
+                    [--for SECONDS] [--progress]
 Exit 0 when every trial held; prints one line per failed trial and the figures.
 """
 
@@ -43,9 +44,9 @@ from concurrent.futures import ThreadPoolExecutor
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPTS = os.path.join(HERE, "..", "scripts")
 
-# The scripts a trial plays, one after another (each on a fresh data folder).
-PLAY = ["shop_stock.jxs", "workshop_hammer.jxs", "workshop_craft_hook.jxs", "crafts_bench.jxs",
-        "interact_memory.jxs", "fair_sale.jxs"]
+# The scripts the trials play (each trial one of them, on a fresh data folder,
+# chosen by its share of the playing time): by default the whole game.
+PLAY = ["playthrough.jxs"]
 
 FILES = ("prefs.json", "inventory.dat")
 RECORD = {
@@ -243,6 +244,9 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--script", nargs="*", help="scripts to play instead of the default list")
+    ap.add_argument("--for", dest="budget", type=float, default=0,
+                    help="start no new trial after this many seconds (0: no limit)")
+    ap.add_argument("--progress", action="store_true", help="a line per finished trial")
     a = ap.parse_args()
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
@@ -271,8 +275,20 @@ def main():
             x -= r.duration
         plan.append((n, r, master.getrandbits(64)))
 
+    def one(p):
+        if a.budget and time.monotonic() - started > a.budget:
+            return None
+        try:
+            r = trial(p[0], a.game, a.save_tool, p[1], p[2], env)
+        except Exception as e:  # a harness fault is a failed trial, with its reason
+            r = {"n": p[0], "script": os.path.basename(p[1].script), "kind": "?", "fail": repr(e),
+                 "in_flight": False, "temps": 0, "ended": False}
+        if a.progress:
+            print("trial %d: %s kill, %s" % (r["n"], r["kind"], r["fail"] or "held"), flush=True)
+        return r
+
     with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
-        results = list(pool.map(lambda p: trial(p[0], a.game, a.save_tool, p[1], p[2], env), plan))
+        results = [r for r in pool.map(one, plan) if r is not None]
 
     failed = [r for r in results if r["fail"]]
     for r in failed:
