@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
         if (frames >= 3600) trend.Add(double(frames) / 3600.0, mb);
         low = std::min(low, mb);
         high = std::max(high, mb);
-        if (frames >= 2 * 3600 && baseLow < 0) {
+        if (frames >= 2L * 3600 && baseLow < 0) {
             baseLow = low;  // the stretch goes on from these samples
             baseHigh = high;
         } else if (frames < 3600) {
