@@ -59,6 +59,7 @@ struct Options {
     std::string scene = game::kFirstScene;
     std::string script;
     std::string screenshot;
+    std::string screenshotDir;  // where a script's relative screenshot names go
     std::vector<std::filesystem::path> assetDirs;
 };
 
@@ -66,6 +67,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: jiangxin [--headless] [--data-dir DIR] [--seed N] [--scene NAME]\n"
                  "                [--frames N] [--script FILE] [--screenshot FILE.png]\n"
+                 "                [--screenshot-dir DIR]  (for the script's screenshots)\n"
                  "                [--assets DIR]...  (default: the assets next to the executable)\n");
 }
 
@@ -130,6 +132,10 @@ std::optional<Options> Parse(int argc, char** argv) {
             const char* v = next();
             if (!v) return std::nullopt;
             o.screenshot = v;
+        } else if (a == "--screenshot-dir") {
+            const char* v = next();
+            if (!v || !*v) return std::nullopt;
+            o.screenshotDir = v;
         } else if (a == "--assets") {
             const char* v = next();
             if (!v || !*v) return std::nullopt;
@@ -223,6 +229,7 @@ int main(int argc, char** argv) {
         // A script starts in the first scene unless its first command names another.
         eng::ScriptRunner runner(world, frame);
         game::AddScriptCommands(runner);
+        runner.SetScreenshotDir(opt.screenshotDir);
         int rc = runner.Run(opt.script);
         if (!quitSignal) return rc;
         world.SendAppQuit();
