@@ -15,4 +15,4 @@ export SDL_AUDIODRIVER=dummy
 exec valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
   --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
   --suppressions=tests/valgrind.supp --num-callers=40 \
-  "$build/app/jiangxin" --headless --data-dir "$data" --seed 1 --script "$script"
+  "$build/app/jiangxin" --headless --data-dir "$data" --seed 1 --script "$script" --screenshot-dir "$data"

@@ -86,7 +86,8 @@ def records(lines):
 
 
 def game_args(game, data, script):
-    return [game, "--headless", "--data-dir", data, "--seed", "1", "--script", script]
+    # The script's screenshots go into the data folder, which the trial removes.
+    return [game, "--headless", "--data-dir", data, "--seed", "1", "--script", script, "--screenshot-dir", data]
 
 
 def run_timed(args, env):
