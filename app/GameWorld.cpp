@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/anim/Animator.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/EngineBehaviours.h"
@@ -11,6 +15,13 @@
 #include "game/system/BackKey.h"
 
 namespace app {
+
+void SetUpAllocatorForLongRuns() {
+#if defined(__GLIBC__)
+    // A fixed threshold also turns glibc's adjusting of it off.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
 
 bool BuildGameWorld(eng::World& world, const GameWorldOptions& options, std::string* error) {
     world.Add<eng::UiSystem>();

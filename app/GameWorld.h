@@ -31,4 +31,14 @@ struct GameWorldOptions {
 // without it and plays on.
 bool BuildGameWorld(eng::World& world, const GameWorldOptions& options, std::string* error = nullptr);
 
+// Sets the C library's allocator up for a long session, once per process, before
+// the first picture is drawn. Pictures and their rasters are buffers of hundreds
+// of KB made and freed all through play (a customer's picture is rasterised
+// afresh at each step of its grow-in); glibc would otherwise raise its mmap
+// threshold after the first such free and carve them from the heap from then on,
+// where the gaps they leave keep the resident size creeping up for hours. Buffers
+// from 128 KB up are mapped and unmapped on their own instead. Elsewhere (another
+// C library) nothing changes.
+void SetUpAllocatorForLongRuns();
+
 }  // namespace app

@@ -250,7 +250,11 @@ int main(int argc, char** argv) {
     wo.headless = opt.headless;
     wo.seed = opt.seedGiven ? opt.seed : (opt.headless ? 1 : uint64_t(std::random_device{}()));
     wo.assetDirs = assets.dirs;
+    app::SetUpAllocatorForLongRuns();
     eng::World world(wo);
+    // Kept log lines are for a script's checks; a game played without one
+    // would only collect them (thousands of lines an hour) until the cap.
+    if (opt.script.empty()) world.log.SetKeep(false);
     for (const auto& dir : assets.dirs)
         world.log.Info("assets: " + dir.string() + " (" + assets.source + ")");
 

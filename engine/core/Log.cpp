@@ -21,8 +21,11 @@ const char* LevelName(LogLevel level) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
-    if (entries_.size() >= kMaxKept) entries_.erase(entries_.begin(), entries_.begin() + kMaxKept / 2);
-    entries_.push_back({level, std::string(text)});
+    ++written_[int(level)];
+    if (keep_) {
+        if (entries_.size() >= kMaxKept) entries_.erase(entries_.begin(), entries_.begin() + kMaxKept / 2);
+        entries_.push_back({level, std::string(text)});
+    }
     if (echo_) std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), int(text.size()), text.data());
 }
 

@@ -29,14 +29,21 @@ class Log {
     // How many kept lines contain `fragment`.
     int Count(std::string_view fragment) const;
     const std::vector<LogEntry>& Entries() const { return entries_; }
+    // Lines of `level` written since the log was made, the dropped ones included.
+    long Written(LogLevel level) const { return written_[int(level)]; }
     void Clear() { entries_.clear(); }
 
     // Echo to stderr (on by default; tests that expect errors may turn it off).
     void SetEcho(bool echo) { echo_ = echo; }
+    // Keep lines in memory for Contains/Count/Entries (on by default: scripts and
+    // tests read them). Off, lines are only echoed and counted by Written.
+    void SetKeep(bool keep) { keep_ = keep; }
 
   private:
     std::vector<LogEntry> entries_;
     bool echo_ = true;
+    bool keep_ = true;
+    long written_[3] = {0, 0, 0};
 };
 
 const char* LevelName(LogLevel level);

@@ -159,6 +159,18 @@ bool WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes, std::
     return true;
 }
 
+std::string ContentDigest(std::span<const uint8_t> bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (uint8_t b : bytes) {
+        h ^= b;
+        h *= 1099511628211ull;
+    }
+    static const char* const kHex = "0123456789abcdef";
+    std::string out = "fnv1a64:";
+    for (int shift = 60; shift >= 0; shift -= 4) out += kHex[(h >> shift) & 0xf];
+    return out;
+}
+
 std::optional<std::vector<uint8_t>> ReadFile(const fs::path& path, std::string* error) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

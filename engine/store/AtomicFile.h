@@ -24,6 +24,11 @@ namespace eng {
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string* error,
                      bool keepBackup = false);
 
+// A short fingerprint of `bytes` for the log ("fnv1a64:" and 16 hex digits, FNV-1a
+// over the bytes): the line a writer logs after each finished write names it, so a
+// check run after a crash can tell which write the file on disk came from.
+std::string ContentDigest(std::span<const uint8_t> bytes);
+
 // The whole contents of `path`, or nullopt with a message in `error` (if given).
 std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path& path, std::string* error);
 

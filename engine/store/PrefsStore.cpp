@@ -113,10 +113,13 @@ bool PrefsStore::WriteNow() {
     }
     std::string text = doc.dump(2) + "\n";
     std::string error;
-    bool ok =
-        WriteFileAtomic(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &error,
-                        /*keepBackup=*/true);
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    bool ok = WriteFileAtomic(path_, bytes, &error, /*keepBackup=*/true);
     dirty_ = !ok;
+    // The record of what reached the disk: a crash check compares the file against it.
+    if (ok)
+        log_.Info("prefs: wrote " + path_.filename().string() + " (" + std::to_string(bytes.size()) +
+                  " bytes, " + ContentDigest(bytes) + ")");
     if (!ok && !reportedFailure_) {
         // Once per run of failures: a full disk would otherwise log at every write.
         log_.Error("prefs: could not write " + path_.string() + " (" + error +

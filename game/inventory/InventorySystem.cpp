@@ -344,7 +344,9 @@ void InventorySystem::SaveInventory() {
             Log().Error("保存背包数据失败: " + error);
             return;
         }
-        Log().Info("背包数据保存成功");
+        // Names what reached the disk, so a crash check can compare the file against it.
+        Log().Info(std::string("背包数据保存成功 (") + kFileName + ", " + std::to_string(bytes.size()) +
+                   " 字节, " + eng::ContentDigest(bytes) + ")");
     } catch (const std::exception& ex) {
         Log().Error(std::string("保存背包数据失败: ") + ex.what());
     }
