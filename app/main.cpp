@@ -23,6 +23,7 @@
 #include "engine/scene/World.h"
 #include "engine/script/ScriptRunner.h"
 #include "game/register.h"
+#include "game/title/TitleRequest.h"
 
 namespace {
 
@@ -60,13 +61,18 @@ struct Options {
     std::string script;
     std::string screenshot;
     std::vector<std::filesystem::path> assetDirs;
+    // The title screen over the first workshop: on by default for a window
+    // without a script (a player's launch), off otherwise; --title / --no-title.
+    std::optional<bool> title;
 };
 
 void Usage() {
     std::fprintf(stderr,
                  "usage: jiangxin [--headless] [--data-dir DIR] [--seed N] [--scene NAME]\n"
                  "                [--frames N] [--script FILE] [--screenshot FILE.png]\n"
-                 "                [--assets DIR]...  (default: the assets next to the executable)\n");
+                 "                [--assets DIR]...  (default: the assets next to the executable)\n"
+                 "                [--title | --no-title]  (the title screen; default: only in a window\n"
+                 "                without --script)\n");
 }
 
 // The most frames `--frames` may ask for: a day at 60 frames a second. Enough
@@ -134,6 +140,8 @@ std::optional<Options> Parse(int argc, char** argv) {
             const char* v = next();
             if (!v || !*v) return std::nullopt;
             o.assetDirs.emplace_back(v);
+        } else if (a == "--title" || a == "--no-title") {
+            o.title = a == "--title";
         } else if (a == "--help" || a == "-h") {
             Usage();
             std::exit(0);
@@ -188,6 +196,11 @@ int main(int argc, char** argv) {
     wo.seed = opt.seedGiven ? opt.seed : (opt.headless ? 1 : uint64_t(std::random_device{}()));
     wo.assetDirs = assets.dirs;
     eng::World world(wo);
+    // A player's launch opens on the title screen; runs that play by themselves
+    // skip it. Another first scene (--scene) has no title, and the workshop
+    // reached from it later opens without one.
+    const bool playersLaunch = !opt.headless && opt.script.empty() && opt.scene == game::kFirstScene;
+    if (opt.title.value_or(playersLaunch)) world.Add<game::TitleRequest>();
     for (const auto& dir : assets.dirs)
         world.log.Info("assets: " + dir.string() + " (" + assets.source + ")");
 
