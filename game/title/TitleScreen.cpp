@@ -16,6 +16,7 @@ eng::Slot<TitleScreen> TitleScreen::instance;
 
 void TitleScreen::DescribeFields(eng::Fields<TitleScreen>& f) {
     f.Required("hub", &TitleScreen::hub);
+    f.Required("panel", &TitleScreen::panel);
     f.Required("continueBtn", &TitleScreen::continueBtn);
     f.Required("confirmPanel", &TitleScreen::confirmPanel);
     f.Required("reset", &TitleScreen::reset);
@@ -45,7 +46,7 @@ void TitleScreen::OnCreate() {
         h->SetPlayerMovement(false);
         h->SetEnabled(false);
     }
-    SlideIn(object());
+    if (eng::SceneObject* p = panel.Get()) SlideIn(*p);
     Log().Info("title screen: waiting for 继续, 新游戏 or 设置");
 }
 
@@ -61,17 +62,19 @@ void TitleScreen::OnStart() {
 }
 
 void TitleScreen::OnTick() {
-    if (!holding_ || object().activeSelf()) return;
+    eng::SceneObject* p = panel.Get();
+    if (!holding_ || !p || p->activeSelf()) return;
     const eng::SceneObject* confirm = confirmPanel.Get();
     if (confirm && confirm->activeSelf()) return;
     const MenuCtrl* menu = MenuCtrl::menuCtrl.Get();
     if (menu && menu->AnyPanelShown()) return;
-    SlideIn(object());
+    SlideIn(*p);
 }
 
 void TitleScreen::Release() {
     holding_ = false;
-    if (PanelAnim* slide = object().Get<PanelAnim>()) slide->PlayOutAnim();
+    if (eng::SceneObject* p = panel.Get())
+        if (PanelAnim* slide = p->Get<PanelAnim>()) slide->PlayOutAnim();
     if (WorkshopGameManager* h = hub.Get()) {
         // Free first: at the prologue the hub's start-up holds the player again.
         h->SetPlayerMovement(true);

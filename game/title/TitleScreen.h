@@ -11,7 +11,9 @@
 // menu's settings panel, bound in the scene. The panel and its confirmation
 // are menu panels of the scene's MenuCtrl (one at a time over its backdrop);
 // whenever neither they nor any other menu panel shows while the title still
-// waits for a choice, the title slides back in.
+// waits for a choice, the title slides back in. It lives on the holder of the
+// two panels (templates/workshop/Title.json), which stays active while the
+// panels come and go.
 //
 // Shown only when the World holds a TitleRequest (game/title/TitleRequest.h);
 // otherwise it hides itself on creation and the hub starts at once.
@@ -31,16 +33,17 @@ class TitleScreen : public eng::Behaviour {
     static eng::Slot<TitleScreen> instance;
 
     // --- Scene data (all required) ---
-    eng::Ref<WorkshopGameManager> hub;   // held back while the title shows
+    eng::Ref<WorkshopGameManager> hub;  // held back while the title shows
+    eng::Ref<eng::SceneObject> panel;   // the title itself, with a PanelAnim
     eng::Ref<eng::SceneObject> continueBtn;
     eng::Ref<eng::SceneObject> confirmPanel;  // "start again?", with a PanelAnim
     eng::Ref<DeleteDataDubug> reset;          // the debug reset that 确定 runs
 
-    // Fields: hub, continueBtn, confirmPanel, reset. Ops: Continue, NewGame, ConfirmNewGame.
+    // Fields: hub, panel, continueBtn, confirmPanel, reset. Ops: Continue, NewGame, ConfirmNewGame.
     static void DescribeFields(eng::Fields<TitleScreen>& f);
 
     // Takes the World's title request: shows the title and holds the hub back,
-    // or hides the title when there is none.
+    // or hides the holder when there is none.
     void OnCreate() override;
     // 继续 shows when there is progress (every behaviour has loaded by now).
     void OnStart() override;
