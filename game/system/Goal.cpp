@@ -90,16 +90,18 @@ std::string GoalText(const GoalState& s, GoalPlace here) {
         case GameStage::fishLight:
             if (s.lightFinish) return Made("鱼灯", here);
             task = Short(Where::bambooForest, "收集", "细竹条", s.Count(ItemID::xizhutiao),
-                             PuzzleManager::kBambooNeeded);
+                         PuzzleManager::kBambooNeeded);
             if (!task)
-                task = Short(Where::shop, "换", "宣纸", s.Count(ItemID::xuanzhi), PuzzleManager::kPaperNeeded);
-            if (!task) task = Short(Where::shop, "换", "白胶", s.Count(ItemID::glue), PuzzleManager::kGlueNeeded);
+                task =
+                    Short(Where::shop, "换", "宣纸", s.Count(ItemID::xuanzhi), PuzzleManager::kPaperNeeded);
+            if (!task)
+                task = Short(Where::shop, "换", "白胶", s.Count(ItemID::glue), PuzzleManager::kGlueNeeded);
             if (!task) task = Task{Where::workbench, "制作鱼灯"};
             break;
         case GameStage::luBan:
             if (s.luBanGet) return Made("鲁班锁", here);
             task = Short(Where::bambooForest, "寻找", "鲁班锁的记忆碎片", s.luBanMemPieces,
-                             LuBanSequenceManager::kMemPiecesNeeded);
+                         LuBanSequenceManager::kMemPiecesNeeded);
             if (!task)
                 task = Short(Where::bambooForest, "收集", "红木", s.Count(ItemID::hongmu),
                              LuBanSequenceManager::kRedwoodNeeded);
@@ -113,8 +115,10 @@ std::string GoalText(const GoalState& s, GoalPlace here) {
                 task = Short(Where::bambooForest, "收集", "红木", s.Count(ItemID::hongmu),
                              AiCaoManager::kRedwoodNeeded);
             if (!task)
-                task = Short(Where::shop, "换", "棉花", s.Count(ItemID::mianhua), AiCaoManager::kCottonNeeded);
-            if (!task) task = Short(Where::shop, "换", "纺布", s.Count(ItemID::fangbu), AiCaoManager::kClothNeeded);
+                task =
+                    Short(Where::shop, "换", "棉花", s.Count(ItemID::mianhua), AiCaoManager::kCottonNeeded);
+            if (!task)
+                task = Short(Where::shop, "换", "纺布", s.Count(ItemID::fangbu), AiCaoManager::kClothNeeded);
             if (!task) task = Task{Where::workbench, "制作艾草锤"};
             break;
         case GameStage::market:

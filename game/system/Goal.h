@@ -27,11 +27,11 @@ struct GoalState {
     GameStage stage = GameStage::none;
     // A visitor waits at the door (the hub's `haveMsg`; only the workshop knows it).
     bool visitorWaiting = false;
-    bool lightFinish = false;   // "lightFinish" is 1
-    bool luBanGet = false;      // "luBanGet" is 1
-    bool aiCaoGet = false;      // "aiCaoGet" is 1
-    bool luBanToolGet = false;  // "luBanToolGet" is 1
-    int luBanMemPieces = 0;     // "luBanMemPieces"
+    bool lightFinish = false;           // "lightFinish" is 1
+    bool luBanGet = false;              // "luBanGet" is 1
+    bool aiCaoGet = false;              // "aiCaoGet" is 1
+    bool luBanToolGet = false;          // "luBanToolGet" is 1
+    int luBanMemPieces = 0;             // "luBanMemPieces"
     std::array<int, kItemKinds> bag{};  // held count per item id
 
     int Count(ItemID id) const { return bag[size_t(id)]; }

@@ -93,7 +93,8 @@ std::vector<eng::SceneObject*> MenuCtrl::Panels() const {
 
 bool MenuCtrl::AnyPanelShown() const {
     const std::vector<eng::SceneObject*> panels = Panels();
-    return std::any_of(panels.begin(), panels.end(), [](const eng::SceneObject* p) { return p->activeSelf(); });
+    return std::any_of(panels.begin(), panels.end(),
+                       [](const eng::SceneObject* p) { return p->activeSelf(); });
 }
 
 // A panel still sliding in drops the request (PanelAnim); the frame tick asks

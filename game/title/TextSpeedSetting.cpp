@@ -20,8 +20,8 @@ void TextSpeedSetting::OnCreate() {
     const int stored = Prefs().GetInt(kTextSpeedKey, int(TextSpeed::normal));
     const int speed = int(TextSpeedFromStored(stored));
     if (speed != stored)
-        Log().Warning("TextSpeedSetting: stored " + std::string(kTextSpeedKey) + " " + std::to_string(stored) +
-                      " is not a text speed (0 to 3); showing normal");
+        Log().Warning("TextSpeedSetting: stored " + std::string(kTextSpeedKey) + " " +
+                      std::to_string(stored) + " is not a text speed (0 to 3); showing normal");
     Mark(speed);
 }
 
@@ -36,7 +36,8 @@ void TextSpeedSetting::SetTextSpeed(int speed) {
 
 void TextSpeedSetting::Mark(int speed) {
     for (size_t i = 0; i < options.size(); ++i)
-        if (eng::Image* image = options[i].Get()) image->color = int(i) == speed ? selectedColor : normalColor;
+        if (eng::Image* image = options[i].Get())
+            image->color = int(i) == speed ? selectedColor : normalColor;
 }
 
 }  // namespace game
