@@ -73,6 +73,21 @@ eng::SceneObject* WorkshopInteract::PlayerObject() {
 void WorkshopInteract::OnTick() {
     eng::SceneObject* p = PlayerObject();
     if (!p) return;
+    // The panel went away by other means (its own close button, the menu
+    // opening another panel): the point is closed, as after a second press,
+    // so the next press opens it again and a one-shot point is done with.
+    if (panelIsDown) {
+        eng::SceneObject* panel = panelUI.Get();
+        if (panel && !panel->activeSelf()) {
+            panelIsDown = false;
+            if (IsOneShotName(object().name)) {
+                SetShown(promptText, false);
+                SetShown(interactBtn, false);
+                SetEnabled(false);
+                return;
+            }
+        }
+    }
     eng::Vec2 d = FieldPosition(object()) - FieldPosition(*p);
     bool inRange = std::sqrt(d.x * d.x + d.y * d.y) <= interactDistance;
 

@@ -8,7 +8,9 @@
 // hide their prompt and button and switch themselves off.
 //
 // Scene data sets the references and the range; the panel's close button may
-// call CancelDownState so that the next press opens the panel again.
+// call CancelDownState so that the next press opens the panel again. A panel
+// closed by anything else (its own close button, the menu opening another
+// panel) counts as closed by the point at the next frame.
 // Distances are measured in world units on x and y: an interface object (one
 // with a rectangle) is placed in the world through the main camera.
 #pragma once
