@@ -25,6 +25,9 @@
 #include "game/demo/DemoCounter.h"
 #include "game/demo/DemoMover.h"
 #include "game/dialogue/DialogueDemo.h"
+#include "game/dialogue/DialogueHistory.h"
+#include "game/dialogue/SpeakerLine.h"
+#include "game/dialogue/TapToAdvance.h"
 #include "game/field/CamFollow.h"
 #include "game/field/CustomInputManager.h"
 #include "game/field/ItemFloat.h"
@@ -81,6 +84,11 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<WorkshopGameManager>("WorkshopGameManager");
     r.Register<AudioManager>("AudioManager");
     r.Register<DialogueDemo>("DialogueDemo");
+    r.Register<DialogueHistory>("DialogueHistory");
+    r.Register<HistoryDrag>("HistoryDrag");
+    r.Register<HistoryOpener>("HistoryOpener");
+    r.Register<SpeakerLine>("SpeakerLine");
+    r.Register<TapToAdvance>("TapToAdvance");
     r.Register<PanelAnim>("PanelAnim");
     r.Register<InventorySystem>("InventorySystem");
     r.Register<ItemUse>("ItemUse");

@@ -2,6 +2,7 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Text.h"
+#include "game/dialogue/SpeakerLine.h"
 #include "game/system/PanelAnim.h"
 
 namespace game {
@@ -19,7 +20,7 @@ void DialogueRunner::Open(const DialogueMsg& node) {
 
 void DialogueRunner::Show(const DialogueMsg& node) {
     curMsg = &node;
-    SetLabel(node.content);
+    if (auto* t = label.Get()) SpeakerLine::ShowOn(*t, node);
     if (hasAnswerButtons() && node.isQuestion) {
         ShowAnswers(node);
     } else {
@@ -54,10 +55,6 @@ void DialogueRunner::Answer(int k) {
     if (!question.nextMsg) return;  // a question ending its chain: nothing to show after it
     Show(*question.nextMsg);
     if (onNode) onNode(*question.nextMsg);
-}
-
-void DialogueRunner::SetLabel(const std::string& text) const {
-    if (auto* t = label.Get()) t->SetText(text);
 }
 
 void DialogueRunner::ShowAnswers(const DialogueMsg& question) const {

@@ -55,10 +55,10 @@ class DialogueRunner {
 
     // Opening a chain: shows `node` (below), then shows the panel and slides it in.
     void Open(const DialogueMsg& node);
-    // Makes `node` current and shows it without touching the panel: its content
-    // in the label; a question fills the answer labels, hides the next button and
-    // shows the answer container; any other node hides the container and shows
-    // the next button. Controllers without answer buttons keep the next button.
+    // Makes `node` current and shows it without touching the panel: its line
+    // in the label (with its speaker on the name plate, SpeakerLine); a question fills the answer labels,
+    // hides the next button and shows the answer container; any other node hides the container and shows the
+    // next button. Controllers without answer buttons keep the next button.
     void Show(const DialogueMsg& node);
     // The next button. On the last node the chain ends; otherwise the successor
     // is shown. Never moves onto `needJudge` (the next button is hidden while a
@@ -70,7 +70,6 @@ class DialogueRunner {
     bool hasAnswerButtons() const { return !answerButtons.empty(); }
 
   private:
-    void SetLabel(const std::string& text) const;
     void ShowAnswers(const DialogueMsg& question) const;
     void HideAnswers() const;
 };

@@ -8,6 +8,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "game/dialogue/DialogueHistory.h"
+#include "game/dialogue/SpeakerLine.h"
 #include "game/market/CustomerDataGenerator.h"
 #include "game/market/GameManager.h"
 #include "game/market/PanelAnim1.h"
@@ -110,12 +112,17 @@ void Customer::ShowNextDialogue() {
     }
     std::string line = std::move(dialogueQueue_.front());
     dialogueQueue_.pop_front();
-    if (eng::Text* t = dialogueText.Get()) t->SetText(line);
+    if (eng::Text* t = dialogueText.Get()) SpeakerLine::ShowOtherOn(*t, line);
     waitingForDialogueClick_ = true;
 }
 
 void Customer::OnTick() {
-    if (inDialogueMode_ && waitingForDialogueClick_ && Input().PointerPressedThisFrame()) {
+    // Any tap goes on, as do Space and Enter, but not while the history of the
+    // lines is open over the fair.
+    const eng::Input& in = Input();
+    const bool goOn =
+        in.PointerPressedThisFrame() || in.GetKeyDown(eng::Key::Space) || in.GetKeyDown(eng::Key::Return);
+    if (inDialogueMode_ && waitingForDialogueClick_ && goOn && !DialogueHistory::IsOpen()) {
         waitingForDialogueClick_ = false;
         ShowNextDialogue();
     }
@@ -134,7 +141,7 @@ void Customer::ShowQuestion() {
     SetAnswerButtonsActive(true);
     if (!(currentQuestionIndex_ < QuestionCount())) return;
     const QuestionData& q = *customerData_.questions[size_t(currentQuestionIndex_)];
-    if (eng::Text* t = dialogueText.Get()) t->SetText(q.questionText);
+    if (eng::Text* t = dialogueText.Get()) SpeakerLine::ShowOtherOn(*t, q.questionText);
     const eng::Ref<eng::Button>* buttons[] = {&answerAButton, &answerBButton, &answerCButton};
     const std::string* answers[] = {&q.answerA, &q.answerB, &q.answerC};
     const eng::Ref<Customer> self(this);

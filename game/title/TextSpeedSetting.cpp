@@ -5,7 +5,7 @@
 #include "engine/scene/World.h"
 #include "engine/store/PrefsStore.h"
 #include "engine/ui/Image.h"
-#include "game/title/TextSpeed.h"
+#include "game/dialogue/TextSpeed.h"
 
 namespace game {
 
@@ -17,16 +17,12 @@ void TextSpeedSetting::DescribeFields(eng::Fields<TextSpeedSetting>& f) {
 }
 
 void TextSpeedSetting::OnCreate() {
-    const int stored = Prefs().GetInt(kTextSpeedKey, int(TextSpeed::normal));
-    const int speed = int(TextSpeedFromStored(stored));
-    if (speed != stored)
-        Log().Warning("TextSpeedSetting: stored " + std::string(kTextSpeedKey) + " " +
-                      std::to_string(stored) + " is not a text speed (0 to 3); showing normal");
-    Mark(speed);
+    // The typewriters' own reading: a damaged value marks normal, with their warning.
+    Mark(int(ReadTextSpeed(Prefs(), Log())));
 }
 
 void TextSpeedSetting::SetTextSpeed(int speed) {
-    if (speed < 0 || speed >= kTextSpeedCount) {
+    if (speed < int(TextSpeed::slow) || speed > int(TextSpeed::instant)) {
         Log().Warning("TextSpeedSetting: " + std::to_string(speed) + " is not a text speed (0 to 3)");
         return;
     }

@@ -1,6 +1,6 @@
 // The settings panel's text-speed row: four buttons, 慢 中 快 即时, each calling
 // SetTextSpeed with its speed; the chosen one stands out in `selectedColor`.
-// Writes the preference "textSpeed" (game/title/TextSpeed.h) at the press and
+// Writes the preference "textSpeed" (game/dialogue/TextSpeed.h) at the press and
 // reads it when the panel is first shown, so the choice stays across scenes
 // and launches. Lives on the row inside templates/workshop/SettingsPanel.json.
 #pragma once
@@ -28,7 +28,7 @@ class TextSpeedSetting : public eng::Behaviour {
     // Fields: options (required), selectedColor, normalColor. Op: SetTextSpeed.
     static void DescribeFields(eng::Fields<TextSpeedSetting>& f);
 
-    // Marks the stored speed; a stored value out of range marks normal and says so.
+    // Marks the stored speed (ReadTextSpeed: a value out of range marks normal).
     void OnCreate() override;
     // Stores `speed` (0 to 3) and marks its button; anything else is refused.
     void SetTextSpeed(int speed);

@@ -49,6 +49,8 @@ void PrologueStart::SetPlot(const PlotMsg* plot) {
     curPlot = plot;
     curPlotText = plot->content;
     curPlotUnits_ = eng::utf8::ToUtf16(curPlotText);
+    // Read per paragraph, so a choice made in the settings meanwhile applies from the next one.
+    textSpeed_ = ReadTextSpeed(Prefs(), Log());
     currentCharIndex = 0;
     isSkipped = false;
     prologueText->SetText({});
@@ -67,14 +69,25 @@ void PrologueStart::OnTick() {
         ShowComplete();
         return;
     }
+    if (textSpeed_ == TextSpeed::instant) {
+        // The whole paragraph in its first frame.
+        currentCharIndex = plotLength();
+        prologueText->SetText(curPlotText);
+        ShowComplete();
+        return;
+    }
     // One unit at most per frame, and the interval starts again from zero,
     // so a slow frame never types two units at once.
     timer += Time().deltaTime();
-    if (timer >= 1.0f / typeSpeed) {
+    if (timer >= 1.0f / TypeRate(textSpeed_, typeSpeed)) {
         ++currentCharIndex;
         prologueText->SetText(eng::utf8::Utf16Prefix(curPlotUnits_, currentCharIndex));
         timer = 0;
     }
+}
+
+bool PrologueStart::LineTyping() const {
+    return prologuePanel->activeInHierarchy() && !isSkipped && currentCharIndex < plotLength();
 }
 
 void PrologueStart::SkipContent() {

@@ -16,15 +16,19 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/dialogue/PlotMsg.h"
+#include "game/dialogue/TapToAdvance.h"
+#include "game/dialogue/TextSpeed.h"
 
 namespace game {
 
-class PrologueStart : public eng::Behaviour {
+class PrologueStart : public eng::Behaviour, public TypingLine {
   public:
     static constexpr float kDefaultTypeSpeed = 10.0f;
     static constexpr float kFadeDuration = 1.0f;
 
-    // Units typed per second.
+    // Units typed per second at the normal text speed; the player's text-speed
+    // choice (TextSpeed, read as each paragraph begins) halves or doubles it, or
+    // shows each paragraph whole.
     float typeSpeed = kDefaultTypeSpeed;
     // Every reference below is required: a scene without one does not load.
     eng::Ref<eng::Text> prologueText;
@@ -64,6 +68,13 @@ class PrologueStart : public eng::Behaviour {
     void PanelFadeIn(eng::SceneObject& panel);
     void PanelFadeOut(eng::SceneObject& panel);
 
+    // TypingLine: a tap on the panel while a paragraph types shows it whole.
+    bool LineTyping() const override;
+    void CompleteLine() override { SkipContent(); }
+
+    // The text speed the current paragraph types at.
+    TextSpeed textSpeed() const { return textSpeed_; }
+
     // The length of the current paragraph in UTF-16 units.
     int plotLength() const { return int(curPlotUnits_.size()); }
     // The picture that fades away when `plot` begins, or null when `plot`
@@ -81,6 +92,7 @@ class PrologueStart : public eng::Behaviour {
     void SetGroupAlpha(eng::SceneObject& panel, float alpha);
 
     std::u16string curPlotUnits_;
+    TextSpeed textSpeed_ = TextSpeed::normal;
     eng::RoutineHandle closing_;
 };
 

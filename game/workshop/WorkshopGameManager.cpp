@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/bamboo_forest/GirlDialogue.h"
 #include "game/bamboo_forest/GirlEventCtrl.h"
+#include "game/dialogue/SpeakerLine.h"
 #include "game/field/PlayerMove.h"
 #include "game/inventory/InventorySystem.h"
 #include "game/inventory/ItemID.h"
@@ -161,7 +162,7 @@ void WorkshopGameManager::CraftFinished() {
 
 static void SetGirlLine(const eng::Ref<eng::SceneObject>& label, const DialogueMsg& line) {
     if (auto* o = label.Get())
-        if (auto* text = o->Get<eng::Text>()) text->SetText(line.content);
+        if (auto* text = o->Get<eng::Text>()) SpeakerLine::ShowOn(*text, line);
 }
 
 void WorkshopGameManager::GirlHelpDialogueActive() {
