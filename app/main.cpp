@@ -60,6 +60,7 @@ struct Options {
     std::string scene = game::kFirstScene;
     std::string script;
     std::string screenshot;
+    std::string screenshotDir;  // where a script's relative screenshot names go
     std::vector<std::filesystem::path> assetDirs;
     // The title screen over the first workshop: on by default for a window
     // without a script (a player's launch), off otherwise; --title / --no-title.
@@ -70,6 +71,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: jiangxin [--headless] [--data-dir DIR] [--seed N] [--scene NAME]\n"
                  "                [--frames N] [--script FILE] [--screenshot FILE.png]\n"
+                 "                [--screenshot-dir DIR]  (for the script's screenshots)\n"
                  "                [--assets DIR]...  (default: the assets next to the executable)\n"
                  "                [--title | --no-title]  (the title screen; default: only in a window\n"
                  "                without --script)\n");
@@ -136,6 +138,10 @@ std::optional<Options> Parse(int argc, char** argv) {
             const char* v = next();
             if (!v) return std::nullopt;
             o.screenshot = v;
+        } else if (a == "--screenshot-dir") {
+            const char* v = next();
+            if (!v || !*v) return std::nullopt;
+            o.screenshotDir = v;
         } else if (a == "--assets") {
             const char* v = next();
             if (!v || !*v) return std::nullopt;
@@ -232,6 +238,7 @@ int main(int argc, char** argv) {
         // A script starts in the first scene unless its first command names another.
         eng::ScriptRunner runner(world, frame);
         game::AddScriptCommands(runner);
+        runner.SetScreenshotDir(opt.screenshotDir);
         int rc = runner.Run(opt.script);
         if (!quitSignal) return rc;
         world.SendAppQuit();

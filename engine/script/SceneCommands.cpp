@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/scene/Display.h"
 #include "engine/scene/Registry.h"
@@ -131,7 +133,12 @@ void AddSceneCommands(ScriptTable& t) {
     t.Add({"screenshot", {TextArg("FILE.png")}, [](ScriptRunner& r, const ScriptArgs& a) -> std::string {
                Display* display = r.world().Get<Display>();
                if (!display) return "screenshot: no renderer in this build";
-               if (!display->SaveScreenshot(a.Text(0))) return "screenshot: could not write " + a.Text(0);
+               const std::filesystem::path file = r.ScreenshotPath(a.Text(0));
+               // A folder given for the pictures is made on the first one.
+               std::error_code ec;
+               if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+               if (!display->SaveScreenshot(file.string()))
+                   return "screenshot: could not write " + file.string();
                return {};
            }});
 

@@ -126,6 +126,12 @@ std::string ScriptRunner::Play(const std::string& text, const std::string& name,
     return failure;
 }
 
+std::filesystem::path ScriptRunner::ScreenshotPath(const std::string& file) const {
+    std::filesystem::path path(file);
+    if (screenshotDir_.empty() || path.is_absolute()) return path;
+    return screenshotDir_ / path;
+}
+
 std::string ScriptRunner::RunNested(const std::string& file) {
     std::filesystem::path path = file;
     if (path.is_relative() && !dirs_.empty()) path = dirs_.back() / path;

@@ -54,6 +54,11 @@ class ScriptRunner {
     // Plays another script file, relative to the folder of the one playing now.
     std::string RunNested(const std::string& file);
 
+    // Where `screenshot FILE` writes a relative FILE (the working folder when
+    // empty); the folder is made when the first picture goes into it.
+    void SetScreenshotDir(const std::filesystem::path& dir) { screenshotDir_ = dir; }
+    std::filesystem::path ScreenshotPath(const std::string& file) const;
+
   private:
     // Plays the lines of one script; "" or its failure "name:line: ...".
     std::string Play(const std::string& text, const std::string& name, const std::filesystem::path& dir);
@@ -67,6 +72,7 @@ class ScriptRunner {
     int checks_ = 0;
     std::vector<std::filesystem::path> dirs_;  // the folders of the scripts playing, outermost first
     bool nestedFailed_ = false;                // the last `run` failed inside the other script
+    std::filesystem::path screenshotDir_;      // for relative screenshot names; empty: the working folder
 };
 
 }  // namespace eng
