@@ -2,7 +2,7 @@
 // assets next to the executable (app/AssetDirs.h), builds the game's World
 // (app/GameWorld.h), opens the first scene and runs frames: in a window, or
 // headless on the fixed 1/60 s clock, either for a number of frames or driven
-// by a script.
+// by a script. `--validate` checks the assets instead and runs nothing.
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -19,6 +19,7 @@
 
 #include "app/AssetDirs.h"
 #include "app/GameWorld.h"
+#include "engine/scene/AssetCheck.h"
 #include "engine/scene/Display.h"
 #include "engine/scene/World.h"
 #include "engine/script/ScriptRunner.h"
@@ -53,6 +54,7 @@ bool QuitSignalled(eng::World& world) {
 
 struct Options {
     bool headless = false;
+    bool validate = false;
     std::string dataDir;
     uint64_t seed = 0;
     bool seedGiven = false;
@@ -74,7 +76,8 @@ void Usage() {
                  "                [--screenshot-dir DIR]  (for the script's screenshots)\n"
                  "                [--assets DIR]...  (default: the assets next to the executable)\n"
                  "                [--title | --no-title]  (the title screen; default: only in a window\n"
-                 "                without --script)\n");
+                 "                without --script)\n"
+                 "       jiangxin --validate [--assets DIR]...  (checks every scene and template)\n");
 }
 
 // The most frames `--frames` may ask for: a day at 60 frames a second. Enough
@@ -101,6 +104,8 @@ std::optional<Options> Parse(int argc, char** argv) {
         };
         if (a == "--headless")
             o.headless = true;
+        else if (a == "--validate")
+            o.validate = true;
         else if (a == "--data-dir") {
             const char* v = next();
             if (!v) return std::nullopt;
@@ -179,6 +184,26 @@ void RunWindow(eng::World& world, eng::Display& presenter, int frames) {
     }
 }
 
+// `--validate`: every scene and template built as loading builds it and
+// checked as a whole (engine/scene/AssetCheck.h); each problem on a line of its
+// own, then one summary line. Nothing is started, drawn or played.
+int Validate(const Options& opt, const std::vector<std::filesystem::path>& assetDirs) {
+    eng::WorldOptions wo;
+    wo.dataDir = opt.dataDir;
+    wo.headless = true;
+    wo.assetDirs = assetDirs;
+    eng::World world(wo);
+    app::GameWorldOptions go;
+    go.audio.silent = true;
+    app::BuildGameWorld(world, go);
+    eng::AssetCheckOptions co;
+    co.scenesLoaded = {game::kFirstScene};
+    eng::AssetCheckReport report = eng::CheckAssets(world, co);
+    for (const auto& p : report.problems) std::printf("%s\n", p.c_str());
+    std::printf("jiangxin --validate: %s\n", report.Summary().c_str());
+    return report.ok() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,6 +221,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot find the game's assets: %s\n", assets.error.c_str());
         return 1;
     }
+    if (opt.validate) return Validate(opt, assets.dirs);
     eng::WorldOptions wo;
     wo.dataDir = opt.dataDir;
     wo.headless = opt.headless;

@@ -59,6 +59,17 @@ std::optional<nlohmann::json> ParseJson(const std::string& text, const std::stri
         // The parser's byte counts from 1 and points just past the fault.
         error = name + ": bad JSON syntax at " + LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
         return std::nullopt;
+    } catch (const nlohmann::json::out_of_range& e) {
+        // A number beyond a double ("1e400"). The library quotes it but does not
+        // say where, so the first place the text holds it is named.
+        const std::string what = e.what();
+        const size_t open = what.find("parsing '"), close = what.rfind('\'');
+        std::string number;
+        if (open != std::string::npos && close > open + 9) number = what.substr(open + 9, close - open - 9);
+        const size_t at = number.empty() ? std::string::npos : text.find(number);
+        error = name + ": number out of range" + (number.empty() ? "" : " (" + number + ")") +
+                (at == std::string::npos ? "" : " at " + LineColumn(text, at));
+        return std::nullopt;
     }
 }
 

@@ -24,8 +24,8 @@ inline constexpr int kMaxJsonDepth = 512;
 // not count. It does not check the syntax otherwise: the parser does that next.
 std::string JsonDepthError(std::string_view text, int maxDepth = kMaxJsonDepth);
 
-// Parses data; on failure `error` reads "NAME: bad JSON syntax at line L, column C"
-// or "NAME: nested deeper than ...".
+// Parses data; on failure `error` reads "NAME: bad JSON syntax at line L, column C",
+// "NAME: number out of range (1e400) at line L, column C" or "NAME: nested deeper than ...".
 std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& name, std::string& error);
 // Reads and parses a data file; "NAME: cannot be read" when it cannot be opened.
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, const std::string& name,

@@ -1,5 +1,6 @@
 #include "engine/scene/Registry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -63,6 +64,20 @@ void LoadContext::DeferPath(const std::string& path, std::function<std::string(S
 }
 
 bool LoadContext::LoadTemplate(const std::string& templFile, Template& out) const {
+    TemplateChecks& checks = *builder.templateChecks();
+    if (auto it = checks.checked.find(templFile); it != checks.checked.end()) {
+        // Checked already in this build: its faults, if any, are reported once.
+        if (!it->second) return false;
+        out.def = it->second;
+        out.file = templFile;
+        return true;
+    }
+    if (std::find(checks.open.begin(), checks.open.end(), templFile) != checks.open.end()) {
+        std::string chain;
+        for (const auto& f : checks.open) chain += f + " > ";
+        Error("the template contains itself (" + chain + templFile + ")");
+        return false;
+    }
     if (builder.templateDepth() > 8) {
         Error("templates nest too deep (a template that contains itself?)");
         return false;
@@ -80,13 +95,17 @@ bool LoadContext::LoadTemplate(const std::string& templFile, Template& out) cons
     }
     auto def = std::make_shared<json>(std::move(*read));
     // Build it once, detached, to report its faults now rather than at the first copy.
-    SceneBuilder check(world, templFile, builder.templateDepth() + 1);
+    checks.open.push_back(templFile);
+    SceneBuilder check(world, templFile, builder.templateDepth() + 1, builder.templateChecks());
     auto obj = check.BuildObject(*def, nullptr);
     check.ResolveDeferred(obj.get(), nullptr, true);
+    checks.open.pop_back();
     for (const auto& e : check.errors()) builder.AddError(e);
+    checks.checked[templFile] = check.errors().empty() ? def : nullptr;
     if (!check.errors().empty()) return false;
     out.def = def;
     out.file = templFile;
+    builder.NoteTemplate({Where(), out});
     return true;
 }
 
@@ -192,6 +211,7 @@ std::string ReadValue(const json& j, Picture& out, const LoadContext& ctx) {
     if (!file->is_string()) return "expected a picture file name";
     out.file = file->get<std::string>();
     if (!ctx.world.FindAsset(out.file)) return "picture not found: " + out.file;
+    ctx.builder.NotePicture({ctx.Where(), out.file});
     return {};
 }
 
@@ -292,7 +312,8 @@ std::string ReadValue(const json& j, Binding& out, const LoadContext& ctx) {
     out.where = ctx.Where();
     Binding* target = &out;
     World* world = &ctx.world;
-    ctx.DeferPath(j["target"].get<std::string>(), [target, world](SceneObject* o) -> std::string {
+    SceneBuilder* builder = &ctx.builder;  // resolves the path, so outlives the call
+    ctx.DeferPath(j["target"].get<std::string>(), [target, world, builder](SceneObject* o) -> std::string {
         target->object.Set(o);
         if (target->operation == "SetActive") {
             target->objectOp = true;
@@ -302,6 +323,7 @@ std::string ReadValue(const json& j, Binding& out, const LoadContext& ctx) {
             if (const OpFn* fn = world->registry.FindOp(*b, target->operation)) {
                 target->target.Set(b.get());
                 target->fn = *fn;
+                builder->NoteBinding({target->where, target->target, target->operation, target->arg});
                 return {};
             }
         }

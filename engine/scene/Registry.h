@@ -12,11 +12,14 @@
 //         f.Op("PlayInAnim", &PanelAnim::PlayInAnim);
 //     }
 // and game/register.cpp registers it: registry.Register<PanelAnim>("PanelAnim").
+// A behaviour also states what its code needs of the scene, for the asset
+// check (engine/scene/AssetCheck.h): f.PlaysEffect("panelOut", &PanelAnim::inWithSfx).
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -99,18 +102,30 @@ std::string ReadValue(const nlohmann::json& j, std::vector<T>& out, const LoadCo
     if (!j.is_array()) return "expected a list";
     out.clear();
     out.reserve(j.size());  // references into the list stay valid while it is filled
+    // Every bad entry is reported, not only the first: the last is returned,
+    // those before it go to the load's list of faults as they are met.
+    std::string last;
     for (size_t i = 0; i < j.size(); ++i) {
         out.emplace_back();
         std::string err = ReadValue(j[i], out.back(), ctx);
-        if (!err.empty()) return "[" + std::to_string(i) + "]: " + err;
+        if (err.empty()) continue;
+        if (!last.empty()) ctx.Error(last);
+        last = "[" + std::to_string(i) + "]: " + err;
     }
-    return {};
+    return last;
 }
 
 using FieldSetter = std::function<std::string(Behaviour&, const nlohmann::json&, const LoadContext&)>;
 
 // What an operation takes, so a caller outside scene data (a script) can check its argument.
 enum class OpArgKind { None, Int, Float, String, Bool };
+
+// An effect a behaviour's code plays by name, and when it does (always, when
+// `when` is empty).
+struct EffectUse {
+    std::string name;
+    std::function<bool(const Behaviour&)> when;
+};
 
 struct TypeInfo {
     std::string name;
@@ -119,6 +134,14 @@ struct TypeInfo {
     std::map<std::string, OpFn> ops;
     std::map<std::string, OpArgKind> opArgs;
     std::vector<std::string> required;  // fields that the data must give
+    // What the asset check (engine/scene/AssetCheck.h) reads; loading ignores it.
+    std::vector<EffectUse> effectsPlayed;  // effects the code plays while it is in a scene
+    // The effect names a behaviour of this type offers its scene (its clips' names).
+    std::function<std::vector<std::string>(const Behaviour&)> effectsOffered;
+    std::set<std::string> sceneNameOps;      // operations whose argument is a scene name
+    std::set<std::string> effectNameOps;     // operations whose argument is an effect name
+    std::vector<std::string> scenesLoaded;   // scene names the code itself passes to the loader
+    std::vector<std::string> resourcesUsed;  // picture resources the code loads by path
 };
 
 template <class T>
@@ -174,6 +197,51 @@ class Fields {
                              : std::is_same_v<Arg, bool>      ? OpArgKind::Bool
                              : std::is_floating_point_v<Arg>  ? OpArgKind::Float
                                                               : OpArgKind::Int;
+        return *this;
+    }
+
+    // What the asset check is told about the code (jiangxin --validate): the
+    // effects it plays, the scenes and resources it names. Loading ignores them.
+    // The code plays effect `name` whenever the behaviour is in a scene...
+    Fields& PlaysEffect(const char* name) {
+        info_.effectsPlayed.push_back({name, {}});
+        return *this;
+    }
+    // ...or only when the flag `when` is set on it.
+    template <class C>
+    requires std::is_base_of_v<C, T> Fields& PlaysEffect(const char* name, bool C::*when) {
+        info_.effectsPlayed.push_back(
+            {name, [when](const Behaviour& b) { return static_cast<const T&>(b).*when; }});
+        return *this;
+    }
+    // The clips of list `clips` are the effects this behaviour offers its scene, by name.
+    template <class C>
+    requires std::is_base_of_v<C, T> Fields& OffersEffects(std::vector<AudioClip> C::*clips) {
+        info_.effectsOffered = [clips](const Behaviour& b) {
+            std::vector<std::string> names;
+            for (const auto& c : static_cast<const T&>(b).*clips) names.push_back(c.name);
+            return names;
+        };
+        return *this;
+    }
+    // The argument of operation `op`, given by a binding, is a scene name...
+    Fields& SceneNameArg(const char* op) {
+        info_.sceneNameOps.insert(op);
+        return *this;
+    }
+    // ...or an effect name.
+    Fields& EffectNameArg(const char* op) {
+        info_.effectNameOps.insert(op);
+        return *this;
+    }
+    // The code passes scene `name` to the loader.
+    Fields& LoadsScene(const char* name) {
+        info_.scenesLoaded.push_back(name);
+        return *this;
+    }
+    // The code loads the picture resource `path` (engine/scene/Resources.h).
+    Fields& UsesResource(std::string path) {
+        info_.resourcesUsed.push_back(std::move(path));
         return *this;
     }
 

@@ -44,8 +44,12 @@ bool AnchorPreset(const std::string& name, Vec2& min, Vec2& max) {
 }
 }  // namespace
 
-SceneBuilder::SceneBuilder(World& world, std::string file, int templateDepth)
-    : world_(world), file_(std::move(file)), templateDepth_(templateDepth) {}
+SceneBuilder::SceneBuilder(World& world, std::string file, int templateDepth,
+                           std::shared_ptr<TemplateChecks> checks)
+    : world_(world),
+      file_(std::move(file)),
+      templateDepth_(templateDepth),
+      checks_(checks ? std::move(checks) : std::make_shared<TemplateChecks>()) {}
 
 std::vector<std::unique_ptr<SceneObject>> SceneBuilder::BuildScene(const json& data) {
     std::vector<std::unique_ptr<SceneObject>> roots;
@@ -54,7 +58,8 @@ std::vector<std::unique_ptr<SceneObject>> SceneBuilder::BuildScene(const json& d
         return roots;
     }
     for (const auto& [key, _] : data.items())
-        if (key != "objects" && key != "comment") AddError(file_ + ": unknown key \"" + key + "\"");
+        if (key != "objects" && key != "comment" && key != "faultsOnPurpose")
+            AddError(file_ + ": unknown key \"" + key + "\"");
     doc_ = std::make_shared<const json>(data);
     for (const auto& def : (*doc_)["objects"]) {
         auto obj = BuildObject(def, nullptr, doc_);
@@ -467,6 +472,7 @@ void SceneBuilder::ResolveDeferred(SceneObject* root, std::vector<std::unique_pt
     CheckRequired();
     for (const auto& d : deferred_) {
         if (validateOnly && !d.path.empty() && d.path[0] == '/') continue;
+        ++referencesResolved_;
         std::string error;
         SceneObject* target = ResolvePath(d, root, sceneRoots, error);
         if (!target) {

@@ -41,11 +41,26 @@ class World;
 class SceneObject;
 class Behaviour;
 
+// The template files checked while one scene or copy is built, shared by the
+// builders of the templates inside it. Each file is read and checked once per
+// build however often it is named, and a template that names itself, directly
+// or through others, is refused at once: checking every naming again down to
+// the depth limit would take time exponential in that limit.
+struct TemplateChecks {
+    std::map<std::string, std::shared_ptr<const nlohmann::json>> checked;  // null: it has faults
+    std::vector<std::string> open;  // the files being checked now, outermost first
+};
+
 class SceneBuilder {
   public:
-    SceneBuilder(World& world, std::string file, int templateDepth = 0);
+    // `checks` is shared with the builder of the file that names this one; a new
+    // set when null.
+    SceneBuilder(World& world, std::string file, int templateDepth = 0,
+                 std::shared_ptr<TemplateChecks> checks = nullptr);
 
-    // {"objects": [ ...object... ]}
+    // {"objects": [ ...object... ]}. A test scene that holds a fault on purpose
+    // (to show how the game copes) says so in "faultsOnPurpose", a list of
+    // pieces of the asset check's lines; loading ignores it.
     std::vector<std::unique_ptr<SceneObject>> BuildScene(const nlohmann::json& data);
     std::unique_ptr<SceneObject> BuildObject(const nlohmann::json& def, SceneObject* parent,
                                              const std::shared_ptr<const nlohmann::json>& doc = nullptr);
@@ -55,10 +70,13 @@ class SceneBuilder {
                          bool validateOnly = false);
 
     const std::vector<std::string>& errors() const { return errors_; }
+    // How many object paths ResolveDeferred has looked up, found or not.
+    int referencesResolved() const { return referencesResolved_; }
     void AddError(const std::string& e) { errors_.push_back(e); }
     World& world() { return world_; }
     const std::string& file() const { return file_; }
     int templateDepth() const { return templateDepth_; }
+    const std::shared_ptr<TemplateChecks>& templateChecks() const { return checks_; }
 
     struct Deferred {
         Ref<SceneObject> self;
@@ -67,6 +85,29 @@ class SceneBuilder {
         std::function<std::string(SceneObject*)> assign;
     };
     void Defer(Deferred d) { deferred_.push_back(std::move(d)); }
+
+    // What the data used, noted as the build goes, for the asset check
+    // (engine/scene/AssetCheck.h); loading itself does not read them.
+    struct BindingUse {
+        std::string where;      // "file: /path: Button.onClick"
+        Ref<Behaviour> target;  // the behaviour whose operation is called
+        std::string operation;
+        OpArg arg;
+    };
+    struct TemplateUse {
+        std::string where;  // the field that names it
+        Template templ;
+    };
+    struct PictureUse {
+        std::string where;
+        std::string file;
+    };
+    void NoteBinding(BindingUse b) { bindings_.push_back(std::move(b)); }
+    void NoteTemplate(TemplateUse t) { templates_.push_back(std::move(t)); }
+    void NotePicture(PictureUse p) { pictures_.push_back(std::move(p)); }
+    const std::vector<BindingUse>& bindings() const { return bindings_; }
+    const std::vector<TemplateUse>& templates() const { return templates_; }
+    const std::vector<PictureUse>& pictures() const { return pictures_; }
 
   private:
     void ReadObjectFields(SceneObject& obj, const nlohmann::json& def);
@@ -85,10 +126,15 @@ class SceneBuilder {
     World& world_;
     std::string file_;
     int templateDepth_;
+    std::shared_ptr<TemplateChecks> checks_;
     int includeDepth_ = 0;
+    int referencesResolved_ = 0;
     std::shared_ptr<const nlohmann::json> doc_;
     std::vector<std::string> errors_;
     std::vector<Deferred> deferred_;
+    std::vector<BindingUse> bindings_;
+    std::vector<TemplateUse> templates_;
+    std::vector<PictureUse> pictures_;
     // The fields the data gave each behaviour built so far (keys are never
     // dereferenced: the objects may be gone by the time the check runs).
     struct Given {

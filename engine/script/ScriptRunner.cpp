@@ -69,6 +69,9 @@ std::vector<std::string> ScriptRunner::Tokenize(const std::string& line, std::st
 std::string ScriptRunner::Read(const std::filesystem::path& file, std::string& text) {
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) return "is a folder, not a script";
+    // A device or a pipe ("run /dev/zero") may never end, and would be read into memory whole.
+    if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+        return "is not a file, not a script";
     std::ifstream in(file, std::ios::binary);
     if (!in) return "cannot open the script";
     std::stringstream ss;

@@ -23,6 +23,7 @@ void GirlEventCtrl::DescribeFields(eng::Fields<GirlEventCtrl>& f) {
     f.Op("OnHelpBtnClick", &GirlEventCtrl::OnHelpBtnClick);
     f.Op("OnNotHelpBtnClick", &GirlEventCtrl::OnNotHelpBtnClick);
     f.Op("OnNextDialogueBtnClick", &GirlEventCtrl::OnNextDialogueBtnClick);
+    f.LoadsScene(kWorkshopSceneName);  // the way home once she is helped
 }
 
 void GirlEventCtrl::OnCreate() {

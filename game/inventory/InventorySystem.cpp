@@ -135,7 +135,8 @@ std::string ReadCatalogue(const std::string& file, std::vector<Item>& out, const
         (*def)["set"].update(set);
         item.icon_UI = eng::Template{def, slot.file};
         // Built once, detached, so a wrong override is reported now and not at the first pickup.
-        eng::SceneBuilder check(ctx.world, slot.file, ctx.builder.templateDepth() + 1);
+        eng::SceneBuilder check(ctx.world, slot.file, ctx.builder.templateDepth() + 1,
+                                ctx.builder.templateChecks());
         auto obj = check.BuildObject(*def, nullptr);
         check.ResolveDeferred(obj.get(), nullptr, true);
         for (const auto& e : check.errors()) ctx.builder.AddError(at + " (" + item.name + "): " + e);

@@ -13,6 +13,7 @@ namespace game {
 
 void ItemPickUp::DescribeFields(eng::Fields<ItemPickUp>& f) {
     f.Required("itemID", &ItemPickUp::itemID_);
+    f.PlaysEffect("catch");
 }
 
 void ItemPickUp::OnStart() {

@@ -1,5 +1,8 @@
 #include "game/market/CustomerVisual.h"
 
+#include <iterator>
+#include <string>
+
 #include "engine/core/Random.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/World.h"
@@ -7,7 +10,14 @@
 
 namespace game {
 
+namespace {
+// The customer pictures, resources under "UI/", one drawn for each customer.
+constexpr const char* kLookNames[] = {"顾客1", "顾客2", "顾客3"};
+constexpr const char* kLookFolder = "UI/";
+}  // namespace
+
 void CustomerVisual::DescribeFields(eng::Fields<CustomerVisual>& f) {
+    for (const char* look : kLookNames) f.UsesResource(std::string(kLookFolder) + look);
     f.Field("customerSprite", &CustomerVisual::customerSprite);
     f.Field("appearDuration", &CustomerVisual::appearDuration);
     f.Field("startScale", &CustomerVisual::startScale);
@@ -21,9 +31,8 @@ void CustomerVisual::OnEnable() {
 }
 
 void CustomerVisual::OnStart() {
-    static constexpr const char* kNames[] = {"顾客1", "顾客2", "顾客3"};
-    lookName_ = kNames[Random().Range(0, 3)];
-    auto picture = eng::LoadResourcePicture(world(), std::string("UI/") + lookName_);
+    lookName_ = kLookNames[Random().Range(0, int(std::size(kLookNames)))];
+    auto picture = eng::LoadResourcePicture(world(), kLookFolder + lookName_);
     if (!picture) {
         Log().Warning("无法加载顾客形象: " + lookName_ + "，使用临时图片");
         return;

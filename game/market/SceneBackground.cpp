@@ -9,6 +9,7 @@ namespace game {
 void SceneBackground::DescribeFields(eng::Fields<SceneBackground>& f) {
     f.Field("backgroundImage", &SceneBackground::backgroundImage);
     f.Field("counterImage", &SceneBackground::counterImage);
+    f.UsesResource(kCounterResource);
 }
 
 void SceneBackground::OnStart() {

@@ -50,6 +50,7 @@ void AudioManager::DescribeFields(eng::Fields<AudioManager>& f) {
     f.Field("bgmValueText", &AudioManager::bgmValueText);
     f.Field("sfxValueText", &AudioManager::sfxValueText);
     f.Op("PlaySFX", &AudioManager::PlaySFX);
+    f.OffersEffects(&AudioManager::sfxClips).EffectNameArg("PlaySFX");
     f.Op("PlayBGM", &AudioManager::PlayBGM);
     f.Op("StopBGM", &AudioManager::StopBGM);
     f.Op("SetBGMVolume", &AudioManager::SetBGMVolume);

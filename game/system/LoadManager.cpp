@@ -19,6 +19,7 @@ void LoadManager::DescribeFields(eng::Fields<LoadManager>& f) {
     f.Required("loadBackgrounds", &LoadManager::loadBackgrounds);
     f.Required("loadBkgDescriptions", &LoadManager::loadBkgDescriptions);
     f.Op("LoadNextScene", &LoadManager::LoadNextScene);
+    f.SceneNameArg("LoadNextScene");
 }
 
 void LoadManager::OnCreate() {

@@ -11,6 +11,7 @@ void PanelAnim::DescribeFields(eng::Fields<PanelAnim>& f) {
     f.Field("xHide", &PanelAnim::xHide);
     f.Field("yHide", &PanelAnim::yHide);
     f.Field("inWithSfx", &PanelAnim::inWithSfx);
+    f.PlaysEffect("panelOut", &PanelAnim::inWithSfx);
     f.Field("animInStart", &PanelAnim::animInStart);
     f.Field("startDelayTime", &PanelAnim::startDelayTime);
     f.Field("autoOut", &PanelAnim::autoOut);

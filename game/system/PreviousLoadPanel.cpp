@@ -13,6 +13,7 @@ namespace game {
 void PreviousLoadPanel::DescribeFields(eng::Fields<PreviousLoadPanel>& f) {
     f.Required("bkgDescription", &PreviousLoadPanel::bkgDescription);
     f.Required("loadManager", &PreviousLoadPanel::loadManager);
+    f.PlaysEffect("panelOut");  // on the press that dismisses the cover
 }
 
 void PreviousLoadPanel::OnCreate() {

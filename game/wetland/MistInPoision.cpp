@@ -13,6 +13,7 @@ namespace game {
 void MistInPoision::DescribeFields(eng::Fields<MistInPoision>& f) {
     f.Required("poisioningPanel", &MistInPoision::poisioningPanel);
     f.Required("mistMove", &MistInPoision::mistMove);
+    f.PlaysEffect("failed");  // when the mist reaches the player
 }
 
 void MistInPoision::OnCreate() {

@@ -14,6 +14,7 @@
 namespace game {
 
 void PrologueStart::DescribeFields(eng::Fields<PrologueStart>& f) {
+    f.PlaysEffect("flip");  // a plot node that changes the picture
     f.Field("typeSpeed", &PrologueStart::typeSpeed);
     f.Required("prologueText", &PrologueStart::prologueText);
     f.Required("nextPlot", &PrologueStart::nextPlot);

@@ -491,6 +491,85 @@ TEST(JsonDepth, CountsBracketsOutsideStringsOnly) {
     }
 }
 
+// A template checked at load is read and checked once per load however often
+// it is named: a template that names itself from several of its objects was
+// once checked again at every naming down to the depth limit, so five namings
+// took 5^9 checks and hung the loader.
+TEST_F(SceneDataTest, ATemplateThatNamesItselfIsRefusedAtOnceWithTheChain) {
+    world->registry.Register<GunForDepth>("Gun");
+    std::filesystem::create_directories(root() / "assets" / "templates");
+    std::string self = R"({"name": "Loop", "children": [)";
+    for (int i = 0; i < 5; ++i)
+        self += std::string(i ? ", " : "") + R"({"name": "C)" + std::to_string(i) +
+                R"(", "behaviours": [{"type": "Gun", "bullet": "templates/loop.json"}]})";
+    std::ofstream(root() / "assets" / "templates" / "loop.json") << self + "]}";
+    LoadBefore();
+    WriteScene(
+        "Loop",
+        R"({"objects": [{"name": "A", "behaviours": [{"type": "Gun", "bullet": "templates/loop.json"}]}]})");
+    EXPECT_FALSE(world->LoadScene("Loop"));
+    EXPECT_TRUE(
+        LogHasLineWith({"templates/loop.json: /Loop/C0: Gun.bullet: the template contains itself "
+                        "(templates/loop.json > templates/loop.json)"}))
+        << LogText();
+    EXPECT_EQ(world->sceneName(), "Before");
+}
+
+TEST_F(SceneDataTest, AFaultyTemplateNamedManyTimesReportsItsFaultOnce) {
+    world->registry.Register<GunForDepth>("Gun");
+    std::filesystem::create_directories(root() / "assets" / "templates");
+    std::ofstream(root() / "assets" / "templates" / "bad.json") << R"({"name": "B", "colour": 1})";
+    std::ofstream(root() / "assets" / "templates" / "good.json") << R"({"name": "G"})";
+    LoadBefore();
+    WriteScene("Many", R"({"objects": [
+        {"name": "A", "behaviours": [{"type": "Gun", "bullet": "templates/bad.json"}]},
+        {"name": "B", "behaviours": [{"type": "Gun", "bullet": "templates/bad.json"}]},
+        {"name": "C", "behaviours": [{"type": "Gun", "bullet": "templates/good.json"}]},
+        {"name": "D", "behaviours": [{"type": "Gun", "bullet": "templates/good.json"}]}]})");
+    EXPECT_FALSE(world->LoadScene("Many"));
+    EXPECT_EQ(world->log.Count("templates/bad.json: /B: colour: unknown key"), 1) << LogText();
+    // Both namings of the faulty one are refused; the good one is no fault.
+    EXPECT_TRUE(LogHasLineWith({"/A: Gun.bullet: the template has faults"})) << LogText();
+    EXPECT_TRUE(LogHasLineWith({"/B: Gun.bullet: the template has faults"})) << LogText();
+    EXPECT_FALSE(world->log.Contains("good.json")) << LogText();
+}
+
+// A number beyond a double is refused like a syntax error, with its place;
+// the JSON library throws another kind of error for it, which once went
+// uncaught and ended the game.
+TEST(ParseJson, ANumberOutOfRangeIsRefusedWithItsPlace) {
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"{\"a\": 1e400}", "f.json: number out of range (1e400) at line 1, column 7"},
+        {"[0,\n -1e999]", "f.json: number out of range (-1e999) at line 2, column 2"},
+        {"{\"objects\": [{\"name\": \"A\", \"position\": [1E+310, 0]}]}",
+         "f.json: number out of range (1E+310) at line 1, column 41"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_FALSE(eng::ParseJson(c.text, "f.json", error));
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    EXPECT_TRUE(eng::ParseJson("[1e308, -1e-400]", "f.json", error)) << error;
+}
+
+TEST_F(SceneDataTest, ASceneWithANumberOutOfRangeIsRefusedAndNothingSwitches) {
+    LoadBefore();
+    WriteScene("Huge", R"({"objects": [{"name": "A", "rotation": 1e380}]})");
+    EXPECT_FALSE(world->LoadScene("Huge"));
+    EXPECT_TRUE(world->log.Contains("scenes/Huge.json: number out of range (1e380) at line 1, column"))
+        << LogText();
+    auto load = world->LoadSceneAsync("Huge");
+    Frames(4);
+    EXPECT_TRUE(load->failed());
+    EXPECT_EQ(world->sceneName(), "Before");
+}
+
 TEST_F(SceneDataTest, ANewerBackgroundLoadReplacesAnUnfinishedOne) {
     LoadBefore();
     WriteScene("First", R"({"objects": [{"name": "First"}]})");

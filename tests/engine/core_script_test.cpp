@@ -363,6 +363,7 @@ TEST_F(ScriptTest, ARunThatCannotBePlayedFailsAtItsLine) {
     } cases[] = {
         {"run self.jxs", "run self.jxs: scripts nest more than 16 deep (does a script run itself?)"},
         {"run lib", "is a folder, not a script"},
+        {"run /dev/null", "/dev/null is not a file, not a script"},
         {"run lib/none.jxs", "cannot open the script"},
         {"run", "usage: run FILE"},
     };

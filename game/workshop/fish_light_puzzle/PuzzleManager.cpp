@@ -49,6 +49,7 @@ eng::Picture CutTile(const eng::Picture& whole, eng::Vec2 pictureSize, float tex
 }
 
 void PuzzleManager::DescribeFields(eng::Fields<PuzzleManager>& f) {
+    f.PlaysEffect("success").PlaysEffect("failed");  // the puzzle won or lost
     f.Field("gridSize", &PuzzleManager::gridSize);
     f.Field("pieceSpacing", &PuzzleManager::pieceSpacing);
     f.Required("puzzleImage", &PuzzleManager::puzzleImage);

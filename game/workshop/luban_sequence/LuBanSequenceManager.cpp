@@ -16,6 +16,7 @@ namespace game {
 eng::Slot<LuBanSequenceManager> LuBanSequenceManager::instance;
 
 void LuBanSequenceManager::DescribeFields(eng::Fields<LuBanSequenceManager>& f) {
+    f.PlaysEffect("success").PlaysEffect("failed");  // the order right or wrong
     f.Required("sequenceContainer", &LuBanSequenceManager::sequenceContainer);
     f.Required("stepDescriptionText", &LuBanSequenceManager::stepDescriptionText);
     f.Required("stepSequences", &LuBanSequenceManager::stepSequences);
