@@ -24,6 +24,7 @@
 #include "engine/scene/World.h"
 #include "engine/script/ScriptRunner.h"
 #include "game/register.h"
+#include "game/title/TitleRequest.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ struct Options {
     int windowWidth = 0, windowHeight = 0;  // 0: the default size
     std::string screenshotDir;  // where a script's relative screenshot names go
     std::vector<std::filesystem::path> assetDirs;
+    // The title screen over the first workshop: on by default for a window
+    // without a script (a player's launch), off otherwise; --title / --no-title.
+    std::optional<bool> title;
 };
 
 void Usage() {
@@ -73,6 +77,8 @@ void Usage() {
                  "                [--screenshot-dir DIR]  (for the script's screenshots)\n"
                  "                [--window-size WxH]  (headless: the output screenshots show, bars included)\n"
                  "                [--assets DIR]...  (default: the assets next to the executable)\n"
+                 "                [--title | --no-title]  (the title screen; default: only in a window\n"
+                 "                without --script)\n"
                  "       jiangxin --validate [--assets DIR]...  (checks every scene and template)\n");
 }
 
@@ -176,6 +182,8 @@ std::optional<Options> Parse(int argc, char** argv) {
             const char* v = next();
             if (!v || !*v) return std::nullopt;
             o.assetDirs.emplace_back(v);
+        } else if (a == "--title" || a == "--no-title") {
+            o.title = a == "--title";
         } else if (a == "--help" || a == "-h") {
             Usage();
             std::exit(0);
@@ -255,6 +263,11 @@ int main(int argc, char** argv) {
     // Kept log lines are for a script's checks; a game played without one
     // would only collect them (thousands of lines an hour) until the cap.
     if (opt.script.empty()) world.log.SetKeep(false);
+    // A player's launch opens on the title screen; runs that play by themselves
+    // skip it. Another first scene (--scene) has no title, and the workshop
+    // reached from it later opens without one.
+    const bool playersLaunch = !opt.headless && opt.script.empty() && opt.scene == game::kFirstScene;
+    if (opt.title.value_or(playersLaunch)) world.Add<game::TitleRequest>();
     for (const auto& dir : assets.dirs)
         world.log.Info("assets: " + dir.string() + " (" + assets.source + ")");
 

@@ -50,6 +50,7 @@
 #include "game/system/DeleteDataDubug.h"
 #include "game/system/EndManager.h"
 #include "game/system/GiftTip.h"
+#include "game/system/GoalLine.h"
 #include "game/system/GuideManager.h"
 #include "game/system/InteractCtrl.h"
 #include "game/system/LoadManager.h"
@@ -58,6 +59,9 @@
 #include "game/system/PanelFadeOut.h"
 #include "game/system/PreviousLoadPanel.h"
 #include "game/system/PromptByInput.h"
+#include "game/title/TextSpeedSetting.h"
+#include "game/title/TitleRequest.h"
+#include "game/title/TitleScreen.h"
 #include "game/wetland/MistInPoision.h"
 #include "game/wetland/MistMove.h"
 #include "game/wetland/PoisionGrass.h"
@@ -115,6 +119,9 @@ void RegisterBehaviours(eng::BehaviourRegistry& r) {
     r.Register<NewBehaviourScript>("NewBehaviourScript");
     r.Register<ChouBeiSyatem>("ChouBeiSyatem");
     r.Register<MenuCtrl>("MenuCtrl");
+    r.Register<TitleScreen>("TitleScreen");
+    r.Register<TextSpeedSetting>("TextSpeedSetting");
+    r.Register<GoalLine>("GoalLine");
     r.Register<PromptByInput>("PromptByInput");
     r.Register<PuzzleManager>("PuzzleManager");
     r.Register<PuzzlePiece>("PuzzlePiece");
@@ -183,6 +190,18 @@ StepSequence* CardInSlot(const LuBanSequenceManager& m, int slot) {
 
 void AddScriptCommands(eng::ScriptRunner& runner) {
     eng::ScriptTable& t = runner.table();
+    // launch: opens the first scene as a player's launch does, with the title
+    // screen over it (a script's own `scene` commands never show it).
+    t.Add({"launch", {}, [](eng::ScriptRunner& r, const eng::ScriptArgs&) -> std::string {
+               eng::World& world = r.world();
+               if (TitleRequest* request = world.Get<TitleRequest>())
+                   request->showAtLaunch = true;
+               else
+                   world.Add<TitleRequest>();
+               if (!world.LoadScene(kFirstScene))
+                   return std::string("launch: ") + kFirstScene + " did not load (see the log above)";
+               return {};
+           }});
     // expect textlen PATH N [MAX]: the label on PATH shows N (N to MAX) 16-bit
     // text units, the count the prologue's typewriter steps through.
     t.Add({"expect textlen",

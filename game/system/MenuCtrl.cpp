@@ -28,6 +28,7 @@ void MenuCtrl::DescribeFields(eng::Fields<MenuCtrl>& f) {
     f.Field("backdrop", &MenuCtrl::backdrop);
     f.Field("storyPanels", &MenuCtrl::storyPanels);
     f.Field("lockedControls", &MenuCtrl::lockedControls);
+    f.Field("otherPanels", &MenuCtrl::otherPanels);
     f.Op("OpenWorkshopSettingPanel", &MenuCtrl::OpenWorkshopSettingPanel);
     f.Op("CloseWorkshopSettingPanel", &MenuCtrl::CloseWorkshopSettingPanel);
     f.Op("OpenWorkshopWorkPanel", &MenuCtrl::OpenWorkshopWorkPanel);
@@ -84,7 +85,16 @@ std::vector<eng::SceneObject*> MenuCtrl::Panels() const {
                           &workshop_LuBanWorkPanel, &workshop_MoreLightPanel, &BambooForest_LubanMemoryPanel})
         if (eng::SceneObject* p = r->Get(); p && std::find(out.begin(), out.end(), p) == out.end())
             out.push_back(p);
+    for (const auto& r : otherPanels)
+        if (eng::SceneObject* p = r.Get(); p && std::find(out.begin(), out.end(), p) == out.end())
+            out.push_back(p);
     return out;
+}
+
+bool MenuCtrl::AnyPanelShown() const {
+    const std::vector<eng::SceneObject*> panels = Panels();
+    return std::any_of(panels.begin(), panels.end(),
+                       [](const eng::SceneObject* p) { return p->activeSelf(); });
 }
 
 // A panel still sliding in drops the request (PanelAnim); the frame tick asks

@@ -56,8 +56,11 @@ class MenuCtrl : public eng::Behaviour {
     // groups below (the walk and jump buttons) take no taps.
     std::vector<eng::Ref<eng::SceneObject>> storyPanels;
     std::vector<eng::Ref<eng::CanvasGroup>> lockedControls;
+    // More sliding panels kept one at a time with the menu's, over the same
+    // backdrop (the workshop's title screen and its confirmation).
+    std::vector<eng::Ref<eng::SceneObject>> otherPanels;
 
-    // Fields: the nine panels, backdrop, storyPanels, lockedControls. Ops:
+    // Fields: the nine panels, backdrop, storyPanels, lockedControls, otherPanels. Ops:
     // every Open/Close below.
     static void DescribeFields(eng::Fields<MenuCtrl>& f);
 
@@ -89,6 +92,8 @@ class MenuCtrl : public eng::Behaviour {
 
     // The panel that stays when several show (the newest); null when none.
     eng::SceneObject* current() const { return current_.Get(); }
+    // Whether any of the panels (the menu's and `otherPanels`) is showing.
+    bool AnyPanelShown() const;
     // Whether a story panel holds the menu and the walk buttons this frame.
     bool storyRunning() const;
 

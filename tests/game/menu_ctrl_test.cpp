@@ -123,6 +123,28 @@ TEST_F(MenuCtrlTest, APanelShownByOtherCodeIsTheNewestAndStays) {
     EXPECT_EQ(menu->current(), work);
 }
 
+// A panel of the scene's own (the title screen) named among otherPanels is one
+// of the menu's: the backdrop shows under it, a menu panel opened over it
+// sends it away, and once both are gone nothing counts as showing.
+TEST_F(MenuCtrlTest, OtherPanelsAreKeptOneAtATimeWithTheMenusOwn) {
+    eng::SceneObject* title = Panel("Title");
+    menu->otherPanels = {eng::Ref<eng::SceneObject>(title)};
+    EXPECT_FALSE(menu->AnyPanelShown());
+    title->SetActive(true);
+    title->Get<PanelAnim>()->PlayInAnim();
+    EXPECT_TRUE(menu->AnyPanelShown());
+    Frames(40);
+    EXPECT_TRUE(backdrop->activeSelf());
+    menu->OpenWorkshopSettingPanel();
+    Frames(40);
+    EXPECT_FALSE(title->activeSelf());
+    EXPECT_TRUE(settings->activeSelf());
+    menu->CloseWorkshopSettingPanel();
+    Frames(40);
+    EXPECT_FALSE(menu->AnyPanelShown());
+    EXPECT_FALSE(backdrop->activeSelf());
+}
+
 TEST_F(MenuCtrlTest, WhileAStoryPanelRunsNothingOpensAndTheControlsTakeNoTaps) {
     story->SetActive(true);
     Frames(1);
