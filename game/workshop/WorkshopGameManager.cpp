@@ -12,6 +12,7 @@
 #include "game/inventory/ItemID.h"
 #include "game/system/GiftTip.h"
 #include "game/system/PanelAnim.h"
+#include "game/workshop/CraftSteps.h"
 
 namespace game {
 
@@ -64,7 +65,33 @@ void WorkshopGameManager::OnStart() {
     GrandPaNoteBtnHighLightActive();
     StuffCanMake();
     PlaceCanArrive();
+    AnnounceVisitStillDue();
     GirlHelpDialogueActive();
+}
+
+// The announcement a finished piece makes lives only in this scene: a player
+// who made the stage's piece and left (or whose app was killed) before opening
+// Uncle Zhang's visit would find the piece made, its craft closed and no
+// visitor at the door. The stage's piece on record makes the announcement again.
+void WorkshopGameManager::AnnounceVisitStillDue() {
+    const char* madeKey = nullptr;
+    switch (gameStage) {
+        case GameStage::fishLight:
+            madeKey = kLightFinishKey;
+            break;
+        case GameStage::luBan:
+            madeKey = kLuBanGetKey;
+            break;
+        case GameStage::aiCao:
+            madeKey = kAiCaoGetKey;
+            break;
+        default:
+            return;
+    }
+    if (Prefs().GetInt(madeKey, 0) != 1) return;
+    Log().Info(std::string("workshop: ") + madeKey +
+               " is set at this stage; the visit it announced still waits");
+    CraftFinished();
 }
 
 void WorkshopGameManager::GameStageInit() {

@@ -76,6 +76,7 @@ class WorkshopGameManager : public eng::Behaviour {
     void GrandPaNoteBtnHighLightActive();
     void StuffCanMake();
     void AnnounceVisit();
+    void AnnounceVisitStillDue();
     bool registered_ = false;
 };
 
