@@ -14,6 +14,7 @@ void GoalLine::DescribeFields(eng::Fields<GoalLine>& f) {
     f.Required("line", &GoalLine::line);
     f.Required("label", &GoalLine::label);
     f.Field("place", &GoalLine::place);
+    f.Field("hiddenUnder", &GoalLine::hiddenUnder);
     f.Op("Toggle", &GoalLine::Toggle);
 }
 
@@ -43,7 +44,10 @@ static void SetShown(const eng::Ref<eng::SceneObject>& ref, bool shown) {
 
 void GoalLine::OnTick() {
     const TitleScreen* title = TitleScreen::instance.Get();
-    std::string text = title && title->holding() ? std::string() : GoalText(ReadState(), here_);
+    bool covered = title && title->holding();
+    for (const auto& panel : hiddenUnder)
+        if (const eng::SceneObject* p = panel.Get(); p && p->activeInHierarchy()) covered = true;
+    std::string text = covered ? std::string() : GoalText(ReadState(), here_);
     SetShown(toggle, !text.empty());
     SetShown(line, !text.empty() && open_);
     if (!text.empty())

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneObject.h"  // before Registry.h: its reference readers use SceneObject
@@ -27,8 +28,11 @@ class GoalLine : public eng::Behaviour {
     eng::Ref<eng::Text> label;          // the text on it (required)
     // Where the line is read: "workshop", "bambooForest" or "wetland".
     std::string place = "workshop";
+    // Dialogue panels drawn over the foot of the screen: while one of them
+    // shows, the line steps aside instead of sitting under its text.
+    std::vector<eng::Ref<eng::SceneObject>> hiddenUnder;
 
-    // Fields: toggle, line, label, place. Op: Toggle.
+    // Fields: toggle, line, label, place, hiddenUnder. Op: Toggle.
     static void DescribeFields(eng::Fields<GoalLine>& f);
 
     // Reads `place` (an unknown name is reported and read as the workshop).
