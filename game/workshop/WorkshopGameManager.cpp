@@ -72,7 +72,9 @@ void WorkshopGameManager::OnStart() {
 // The announcement a finished piece makes lives only in this scene: a player
 // who made the stage's piece and left (or whose app was killed) before opening
 // Uncle Zhang's visit would find the piece made, its craft closed and no
-// visitor at the door. The stage's piece on record makes the announcement again.
+// visitor at the door. With the stage's piece on record the visitor waits at
+// the door again (the message button lit, the door button on the message
+// panel); the player is left free to walk, as on any later return.
 void WorkshopGameManager::AnnounceVisitStillDue() {
     const char* madeKey = nullptr;
     switch (gameStage) {
@@ -91,7 +93,8 @@ void WorkshopGameManager::AnnounceVisitStillDue() {
     if (Prefs().GetInt(madeKey, 0) != 1) return;
     Log().Info(std::string("workshop: ") + madeKey +
                " is set at this stage; the visit it announced still waits");
-    CraftFinished();
+    if (auto* light = msgBtnHighLight.Get()) light->SetActive(true);
+    haveMsg = true;
 }
 
 void WorkshopGameManager::GameStageInit() {
