@@ -23,6 +23,7 @@
 #include "engine/scene/EngineBehaviours.h"
 #include "engine/scene/World.h"
 #include "game/register.h"
+#include "tests/game/logic_world.h"
 
 namespace fuzz {
 
@@ -99,19 +100,10 @@ inline void WriteExtraParts(const fs::path& assetDir, const std::vector<std::str
 }
 
 // A headless world with no systems, every engine and game behaviour registered
-// and the log kept quiet.
+// and the log kept quiet: the logic tests' own world.
 inline std::unique_ptr<eng::World> MakeQuietWorld(const fs::path& dataDir, std::vector<fs::path> assetDirs) {
     fs::create_directories(dataDir);
-    eng::WorldOptions o;
-    o.dataDir = dataDir;
-    o.headless = true;
-    o.seed = 1;
-    o.assetDirs = std::move(assetDirs);
-    auto world = std::make_unique<eng::World>(o);
-    world->log.SetEcho(false);
-    eng::RegisterEngineBehaviours(world->registry);
-    game::RegisterBehaviours(world->registry);
-    return world;
+    return gametest::MakeLogicWorld(dataDir, std::move(assetDirs));
 }
 
 // Every fault message must say something.
