@@ -13,6 +13,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "game/system/MenuCtrl.h"
 #include "game/system/PanelAnim.h"
+#include "tests/game/logic_world.h"
 
 namespace game {
 namespace {
@@ -26,11 +27,7 @@ class MenuCtrlTest : public ::testing::Test {
               ("jx-menu-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
-        eng::WorldOptions o;
-        o.dataDir = dir;
-        o.headless = true;
-        world = std::make_unique<eng::World>(o);
-        world->log.SetEcho(false);
+        world = gametest::MakeLogicWorld(dir, {});
         settings = Panel("Settings");
         bag = Panel("Bag");
         work = Panel("Work");

@@ -10,6 +10,7 @@
 
 #include "engine/scene/World.h"
 #include "game/system/PanelAnim.h"
+#include "tests/game/logic_world.h"
 
 namespace game {
 namespace {
@@ -24,11 +25,7 @@ class PanelAnimTest : public ::testing::Test {
               ("jx-panel-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
-        eng::WorldOptions o;
-        o.dataDir = dir;
-        o.headless = true;
-        world = std::make_unique<eng::World>(o);
-        world->log.SetEcho(false);
+        world = gametest::MakeLogicWorld(dir, {});
     }
     void TearDown() override {
         world.reset();
