@@ -58,11 +58,21 @@ bool EndsWithSvg(const std::string& path) {
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_(log) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0) info.num_texture_formats = 0;
+    if (info.max_texture_width > 0)
         maxTexture_ =
             std::min(info.max_texture_width, info.max_texture_height > 0 ? info.max_texture_height : 4096);
     maxTexture_ = std::min(maxTexture_, 8192);
+    // The first layout with alpha the renderer's textures take: a raster made
+    // in it on the worker thread becomes a texture by a copy, not a conversion.
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        const Uint32 f = info.texture_formats[i];
+        if (!SDL_ISPIXELFORMAT_FOURCC(f) && SDL_ISPIXELFORMAT_ALPHA(f) && SDL_BYTESPERPIXEL(f) == 4) {
+            textureFormat_ = f;
+            break;
+        }
+    }
 }
 
 TextureCache::~TextureCache() {
@@ -70,8 +80,8 @@ TextureCache::~TextureCache() {
 }
 
 void TextureCache::Clear() {
-    for (auto& [key, f] : pending_)
-        if (SDL_Surface* s = f.get().surface) SDL_FreeSurface(s);
+    for (auto& [key, p] : pending_)
+        if (SDL_Surface* s = p.raster.get().surface) SDL_FreeSurface(s);
     pending_.clear();
     for (auto& [key, c] : textures_) SDL_DestroyTexture(c.entry.texture);
     textures_.clear();
@@ -84,12 +94,18 @@ size_t PixelBytes(const TextureCache::Entry& e) {
 }
 }  // namespace
 
-// Rasterises an SVG file at `rasterW` pixels wide and looks at its alpha;
-// safe on any thread (it touches no renderer).
-TextureCache::Raster TextureCache::RasteriseSvg(const std::string& path, int rasterW) {
+// Rasterises an SVG file at `rasterW` pixels wide, puts it in `format` and
+// looks at its alpha; safe on any thread (it touches no renderer).
+TextureCache::Raster TextureCache::RasteriseSvg(const std::string& path, int rasterW, uint32_t format) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, rasterW, 0) : nullptr;
     if (rw) SDL_RWclose(rw);
+    if (s && format != SDL_PIXELFORMAT_UNKNOWN && s->format->format != format) {
+        if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, format, 0)) {
+            SDL_FreeSurface(s);
+            s = c;
+        }
+    }
     return {s, s && IsOpaque(s)};
 }
 
@@ -112,7 +128,10 @@ void TextureCache::Prefetch(const std::string& path, float drawnW, float drawnH)
         return;
     }
     if (pending_.count(key)) return;
-    pending_.emplace(key, std::async(std::launch::async, &TextureCache::RasteriseSvg, path, rasterW).share());
+    pending_.emplace(key, Pending{std::async(std::launch::async, &TextureCache::RasteriseSvg, path, rasterW,
+                                             textureFormat_)
+                                      .share(),
+                                  begun_});
 }
 
 std::optional<bool> TextureCache::KnownOpaque(const std::string& path, float drawnW, float drawnH) {
@@ -121,9 +140,10 @@ std::optional<bool> TextureCache::KnownOpaque(const std::string& path, float dra
     auto key = std::make_tuple(path, RasterWidth(info, drawnW, drawnH));
     if (auto it = textures_.find(key); it != textures_.end()) return it->second.entry.opaque;
     auto p = pending_.find(key);
-    if (p == pending_.end() || p->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (p == pending_.end() ||
+        p->second.raster.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return std::nullopt;
-    return p->second.get().surface && p->second.get().opaque;
+    return p->second.raster.get().surface && p->second.raster.get().opaque;
 }
 
 int TextureCache::QuantiseRasterSize(float w) {
@@ -185,6 +205,44 @@ std::optional<Vec2> TextureCache::NaturalSize(const std::string& path) {
     return info.natural;
 }
 
+TextureCache::Cached* TextureCache::Adopt(const std::tuple<std::string, int>& key, Raster raster,
+                                          bool preview) {
+    const std::string& path = std::get<0>(key);
+    SDL_Surface* s = raster.surface;
+    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
+    if (!t) {
+        log_.Error("picture " + path + " cannot be drawn at " + std::to_string(std::get<1>(key)) +
+                   " pixels: " + SDL_GetError());
+        if (s) SDL_FreeSurface(s);
+        info_[path].ok = false;  // do not retry every frame
+        return nullptr;
+    }
+    if (!preview) ++rasterCount_;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    Entry e{t, s->w, s->h, float(s->w) / InfoFor(path).natural.x, raster.opaque};
+    SDL_FreeSurface(s);
+    bytes_ += PixelBytes(e);
+    return &textures_.insert_or_assign(key, Cached{e, frame_}).first->second;
+}
+
+TextureCache::Cached* TextureCache::NearbyRaster(const std::string& path, int rasterW) {
+    Cached* best = nullptr;
+    int bestGap = 0;
+    for (auto it = textures_.lower_bound({path, 1}); it != textures_.end() && std::get<0>(it->first) == path;
+         ++it) {
+        const int w = std::get<1>(it->first);
+        if (w * 2 < rasterW || w > rasterW * 2) continue;
+        // Only a size the last frame drew and this one has not (yet): the
+        // picture changed size. One drawn at its own size elsewhere on
+        // screen is left to that drawing.
+        if (it->second.asked + 1 != begun_) continue;
+        const int gap = std::abs(w - rasterW);
+        if (!best || gap < bestGap) best = &it->second, bestGap = gap;
+    }
+    return best;
+}
+
 const TextureCache::Entry* TextureCache::Get(const std::string& path, float drawnW, float drawnH) {
     const Info& info = InfoFor(path);
     if (!info.ok) return nullptr;
@@ -198,34 +256,78 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
         it = textures_.find(key);
         if (it == textures_.end()) return nullptr;
     }
-    if (it == textures_.end()) {
+    Cached* c = it != textures_.end() ? &it->second : nullptr;
+    if (!c) {
+        auto p = pending_.find(key);
+        const bool ready = p != pending_.end() &&
+                           p->second.raster.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        if (!ready) {
+            if (Cached* standIn = StandIn(path, rasterW, p != pending_.end() ? &p->second : nullptr)) {
+                // The exact raster goes on being made on a worker thread; a
+                // later frame draws it once it is done.
+                Prefetch(path, drawnW, drawnH);
+                ++standInsThisFrame_;
+                ++standInCount_;
+                standIn->lastUsed = frame_;
+                standIn->asked = begun_;  // what the next size step stands in with
+                return &standIn->entry;
+            }
+        }
         Raster raster;
-        if (auto p = pending_.find(key); p != pending_.end()) {
-            raster = p->second.get();  // made ahead on a worker thread (waits if still under way)
+        if (p != pending_.end()) {
+            raster = p->second.raster.get();  // made ahead on a worker thread (waits if still under way)
             pending_.erase(p);
         } else {
-            raster = RasteriseSvg(path, rasterW);
+            raster = RasteriseSvg(path, rasterW, textureFormat_);
             ++rasterNotAhead_;
         }
-        SDL_Surface* s = raster.surface;
-        SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
-        if (!t) {
-            log_.Error("picture " + path + " cannot be drawn at " + std::to_string(rasterW) +
-                       " pixels: " + SDL_GetError());
-            if (s) SDL_FreeSurface(s);
-            info_[path].ok = false;  // do not retry every frame
-            return nullptr;
-        }
-        ++rasterCount_;
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        Entry e{t, s->w, s->h, float(s->w) / info.natural.x, raster.opaque};
-        SDL_FreeSurface(s);
-        it = textures_.emplace(key, Cached{e, frame_}).first;
-        bytes_ += PixelBytes(e);
+        c = Adopt(key, raster);
+        if (!c) return nullptr;
     }
-    it->second.lastUsed = frame_;
-    return &it->second.entry;
+    c->lastUsed = frame_;
+    c->asked = begun_;
+    return &c->entry;
+}
+
+TextureCache::Cached* TextureCache::StandIn(const std::string& path, int rasterW, const Pending* pending) {
+    // A new size of a picture already made (one growing in): the nearby
+    // raster, scaled.
+    if (Cached* near = NearbyRaster(path, rasterW)) return near;
+    // A large picture made ahead that is not done yet: a quarter-size raster
+    // costs about a sixteenth of the whole one, and shows the picture softly
+    // for the frames the whole one still takes. One started this very frame
+    // (a scene's first frame) is waited for: nothing of the scene was shown yet.
+    if (!pending || pending->since == begun_ || rasterW < kPreviewFromWidth) return nullptr;
+    const auto previewKey = std::make_tuple(path, QuantiseRasterSize(float(rasterW) / 4));
+    if (auto it = textures_.find(previewKey); it != textures_.end()) return &it->second;
+    if (pending_.count(previewKey)) return nullptr;
+    ++previewCount_;
+    return Adopt(previewKey, RasteriseSvg(path, std::get<1>(previewKey), textureFormat_), true);
+}
+
+void TextureCache::TakePending(PendingMap::iterator p) {
+    const auto key = p->first;
+    Raster raster = p->second.raster.get();  // waits if still under way
+    pending_.erase(p);
+    if (!textures_.count(key))
+        Adopt(key, raster);
+    else if (raster.surface)
+        SDL_FreeSurface(raster.surface);
+}
+
+void TextureCache::BeginFrame() {
+    ++begun_;
+    standInsThisFrame_ = 0;
+    for (auto p = pending_.begin(); p != pending_.end(); ++p) {
+        if (p->second.raster.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
+        TakePending(p);
+        return;
+    }
+}
+
+void TextureCache::WaitForPending() {
+    while (!pending_.empty()) TakePending(pending_.begin());
+    standInsThisFrame_ = 0;
 }
 
 const std::string* TextureCache::Describe(const SDL_Texture* texture, int* width, int* height) const {

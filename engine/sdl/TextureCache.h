@@ -7,6 +7,7 @@
 // Sections: Lookup · Frame bookkeeping
 #pragma once
 
+#include <cstdint>
 #include <future>
 #include <map>
 #include <optional>
@@ -44,7 +45,12 @@ class TextureCache {
     // the file cannot be read (reported once).
     std::optional<Vec2> NaturalSize(const std::string& absolutePath);
     // A texture for drawing the whole picture over about `drawnW` × `drawnH`
-    // output pixels. Null when the file cannot be read.
+    // output pixels. Null when the file cannot be read. An SVG wanted at a new
+    // size while the last frame drew it at a nearby size (within a factor of
+    // two) and this one has not, as a picture growing or shrinking in does,
+    // gets that raster, drawn scaled, for the frames its exact raster takes
+    // on a worker thread (a stand-in); the frame after that is done draws it
+    // crisp.
     const Entry* Get(const std::string& absolutePath, float drawnW, float drawnH);
     // Starts rasterising an SVG for that drawn size on a worker thread, so a
     // later Get finds it ready (a picture about to be uncovered, say). Nothing
@@ -55,6 +61,26 @@ class TextureCache {
     // wait: from its texture, or from a raster made ahead that is done. Nothing
     // while neither is ready (a caller that must not wait looks again later).
     std::optional<bool> KnownOpaque(const std::string& absolutePath, float drawnW, float drawnH);
+
+    // Called before each frame is prepared, drawn or not: takes at most one
+    // raster made ahead that is done into a texture, so a scene rasterised
+    // behind a cover does not make them all into textures in the frame the
+    // cover lifts, and counts the frames a raster has been under way.
+    void BeginFrame();
+    // What the last frame prepared drew in place of a raster still under way
+    // (a nearby size scaled, or a preview; none once WaitForPending ran);
+    // and in all. Previews: the quarter-size rasters made
+    // on the caller's thread for a large picture whose raster, started in an
+    // earlier frame, is not done when it first shows (a loading panel sliding
+    // in, a cover lifting before the pictures under it are made).
+    int standInsThisFrame() const { return standInsThisFrame_; }
+    int standInCount() const { return standInCount_; }
+    int previewCount() const { return previewCount_; }
+    // Rasters this wide or wider get a preview rather than a wait.
+    static constexpr int kPreviewFromWidth = 512;
+    // Waits for every raster under way and takes it into a texture, so the
+    // next frame draws no stand-in (a screenshot is of the settled picture).
+    void WaitForPending();
 
     // --- Frame bookkeeping ---
     // Drops textures not drawn in the last few seconds of frames, and, while
@@ -70,7 +96,8 @@ class TextureCache {
     // What the textures may hold beyond the ones the current frame draws:
     // about three full-canvas pictures at 1920 × 1080.
     static constexpr size_t kBudgetBytes = size_t(24) << 20;
-    // How many SVG rasterisations were made (tests check that steady drawing makes none).
+    // How many SVG rasterisations were made, previews aside (tests check that
+    // steady drawing makes none).
     int rasterCount() const { return rasterCount_; }
     // How many of them the caller's thread made itself, because none was
     // started ahead: each is a wait on the main thread.
@@ -95,6 +122,7 @@ class TextureCache {
     struct Cached {
         Entry entry;
         uint64_t lastUsed = 0;
+        uint64_t asked = 0;  // the last frame (counted by BeginFrame) that drew it at its own size
     };
     SDL_Renderer* renderer_;
     Log& log_;
@@ -107,12 +135,32 @@ class TextureCache {
         SDL_Surface* surface = nullptr;
         bool opaque = false;
     };
-    static Raster RasteriseSvg(const std::string& path, int rasterW);
+    // `format`: the pixel layout the renderer's textures take, so making the
+    // texture is a plain copy (unknown: the rasteriser's own).
+    static Raster RasteriseSvg(const std::string& path, int rasterW, uint32_t format);
+    // Makes a texture of a finished raster and keeps it; null when it failed.
+    // A preview is not counted among the rasters.
+    Cached* Adopt(const std::tuple<std::string, int>& key, Raster raster, bool preview = false);
+    // The kept raster of the same SVG nearest to `rasterW`, within a factor of two; or none.
+    Cached* NearbyRaster(const std::string& path, int rasterW);
     // SVG rasters under way on worker threads.
-    std::map<std::tuple<std::string, int>, std::shared_future<Raster>> pending_;
+    struct Pending {
+        std::shared_future<Raster> raster;
+        uint64_t since = 0;  // the frame (counted by BeginFrame) it was started in
+    };
+    using PendingMap = std::map<std::tuple<std::string, int>, Pending>;
+    PendingMap pending_;
+    // Takes a raster under way into a texture, waiting for it if need be.
+    void TakePending(PendingMap::iterator p);
+    // What to draw for an SVG raster that is under way and not done: a
+    // nearby raster, or a preview (see previewCount); null: wait for it.
+    Cached* StandIn(const std::string& path, int rasterW, const Pending* pending);
     uint64_t frame_ = 0;
     size_t bytes_ = 0;
     int rasterCount_ = 0, rasterNotAhead_ = 0;
+    int standInsThisFrame_ = 0, standInCount_ = 0, previewCount_ = 0;
+    uint64_t begun_ = 0;          // frames begun
+    uint32_t textureFormat_ = 0;  // SDL_PIXELFORMAT_UNKNOWN
 };
 
 }  // namespace eng
