@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -56,6 +65,67 @@ bool EndsWithSvg(const std::string& path) {
 }
 
 }  // namespace
+
+// The worker threads that make rasters ahead, in the order they were asked
+// for: one fewer than the cores this process may run on (at most four), so
+// however many pictures a new scene starts at once, the main thread keeps a
+// core for its frames instead of sharing it with every raster.
+class TextureCache::Workers {
+  public:
+    Workers() {
+        int cores = int(std::thread::hardware_concurrency());
+#if defined(__linux__)
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+#endif
+        const int n = std::clamp(cores - 1, 1, 4);
+        for (int i = 0; i < n; ++i) threads_.emplace_back([this] { Run(); });
+    }
+    ~Workers() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    std::shared_future<Raster> Start(std::string path, int rasterW, uint32_t format) {
+        std::packaged_task<Raster()> job(
+            [path = std::move(path), rasterW, format] { return RasteriseSvg(path, rasterW, format); });
+        std::shared_future<Raster> done = job.get_future().share();
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+        return done;
+    }
+
+  private:
+    void Run() {
+        for (;;) {
+            std::packaged_task<Raster()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+                // Every job asked for is done before the workers stop: a
+                // cache being cleared waits for its rasters under way.
+                if (jobs_.empty()) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<Raster()>> jobs_;
+    std::vector<std::thread> threads_;
+    bool stop_ = false;
+};
 
 TextureCache::TextureCache(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_(log) {
     SDL_RendererInfo info{};
@@ -128,10 +198,8 @@ void TextureCache::Prefetch(const std::string& path, float drawnW, float drawnH)
         return;
     }
     if (pending_.count(key)) return;
-    pending_.emplace(key, Pending{std::async(std::launch::async, &TextureCache::RasteriseSvg, path, rasterW,
-                                             textureFormat_)
-                                      .share(),
-                                  begun_});
+    if (!workers_) workers_ = std::make_unique<Workers>();
+    pending_.emplace(key, Pending{workers_->Start(path, rasterW, textureFormat_), begun_});
 }
 
 std::optional<bool> TextureCache::KnownOpaque(const std::string& path, float drawnW, float drawnH) {

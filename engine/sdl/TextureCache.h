@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -159,8 +160,10 @@ class TextureCache {
     size_t bytes_ = 0;
     int rasterCount_ = 0, rasterNotAhead_ = 0;
     int standInsThisFrame_ = 0, standInCount_ = 0, previewCount_ = 0;
-    uint64_t begun_ = 0;          // frames begun
-    uint32_t textureFormat_ = 0;  // SDL_PIXELFORMAT_UNKNOWN
+    uint64_t begun_ = 0;  // frames begun
+    class Workers;
+    std::unique_ptr<Workers> workers_;  // started with the first raster made ahead
+    uint32_t textureFormat_ = 0;        // SDL_PIXELFORMAT_UNKNOWN
 };
 
 }  // namespace eng
