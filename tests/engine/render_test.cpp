@@ -766,6 +766,58 @@ TEST_F(RenderTest, WhatACoverHidesIsRasterisedAheadDownToTheNextOpaquePage) {
     EXPECT_EQ(cache.pending(), 1u) << "the page alone, waiting to be drawn";
 }
 
+TEST_F(RenderTest, PagesUnderAnOpaquePageAreNotDrawnAndAFadingGroupShowsAsOneLayer) {
+    // A story book: three opaque pages stacked on the same rectangle, raised
+    // off the bottom of the canvas so none of them fills it, in a panel that
+    // fades as a whole over a grey room. Colours: top red, middle green,
+    // bottom blue.
+    const char* colours[] = {"#0000ff", "#00ff00", "#ff0000"};
+    const char* names[] = {"bottom", "middle", "top"};
+    for (int i = 0; i < 3; ++i)
+        Write(dir / "assets/art" / (std::string(names[i]) + ".svg"),
+              std::string("<svg xmlns='http://www.w3.org/2000/svg' width='192' height='92'><rect width='192' "
+                          "height='92' fill='") +
+                  colours[i] + "'/></svg>");
+    Open();
+    Background({0.5f, 0.5f, 0.5f, 1});
+    SceneObject* book = UiObject("Book", 0, 80, 1920, 920);
+    CanvasGroup* bookFade = book->Add<CanvasGroup>();
+    CanvasGroup* pageFade[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* page = UiObject(names[i], 0, 0, 1920, 920, book);
+        page->Add<Image>()->picture.file = std::string("art/") + names[i] + ".svg";
+        pageFade[i] = page->Add<CanvasGroup>();
+    }
+    TextureCache& cache = presenter->painter().textures();
+    Frames(1);
+    EXPECT_EQ(cache.rasterCount(), 1) << "only the top page is drawn";
+    EXPECT_EQ(cache.pending(), 1u) << "the middle page is made ahead; the bottom one waits its turn";
+    Frame f = Read();
+    EXPECT_EQ(f.At(960, 300).r, 255);
+    EXPECT_EQ(f.At(960, 300).g, 0);
+    EXPECT_EQ(f.At(960, 1060).r, 128) << "the room shows below the pages";
+
+    // The top page fades: the middle one shows through it, made ahead, and
+    // the bottom page is the one made ahead now.
+    pageFade[2]->alpha = 0.5f;
+    Frames(1);
+    EXPECT_EQ(cache.rasterNotAheadCount(), 0);
+    f = Read();
+    EXPECT_NEAR(f.At(960, 300).r, 128, 2);
+    EXPECT_NEAR(f.At(960, 300).g, 128, 2);
+    EXPECT_EQ(f.At(960, 300).b, 0) << "the bottom page stays hidden under the middle one";
+
+    // The whole book fades at once: it shows as one layer, its top page over
+    // the room, not every page blended through the others.
+    pageFade[2]->alpha = 1;
+    bookFade->alpha = 0.5f;
+    Frames(1);
+    f = Read();
+    EXPECT_NEAR(f.At(960, 300).r, 191, 2);
+    EXPECT_NEAR(f.At(960, 300).g, 64, 2);
+    EXPECT_NEAR(f.At(960, 300).b, 64, 2);
+}
+
 TEST_F(RenderTest, PicturesNotDrawnThisFrameGoOnceTheTexturesExceedTheirBudget) {
     // Story pages shown one after another: the cache keeps what the frame
     // draws and, past its budget, lets go of the pages seen before.
