@@ -288,14 +288,18 @@ bool Painter::MayOcclude(const CanvasElement& el) {
     return r.w * r.h >= kCanvasWidth * kCanvasHeight / 4;
 }
 
-std::optional<Painter::Occluder> Painter::AsOccluder(const CanvasElement& el) {
+std::optional<Painter::Occluder> Painter::AsOccluder(const CanvasElement& el, bool wait) {
     if (!MayOcclude(el)) return std::nullopt;
     const Rect r = Upright(el.rect);
     if (!el.image->picture.empty()) {
         const std::string* path = Resolve(el.image->picture.file);
         if (!path) return std::nullopt;
-        const TextureCache::Entry* e = textures_.Get(*path, r.w * scale_, r.h * scale_);
-        if (!e || !e->opaque) return std::nullopt;
+        if (wait) {
+            const TextureCache::Entry* e = textures_.Get(*path, r.w * scale_, r.h * scale_);
+            if (!e || !e->opaque) return std::nullopt;
+        } else if (textures_.KnownOpaque(*path, r.w * scale_, r.h * scale_) == false) {
+            return std::nullopt;
+        }
     }
     return Occluder{r, FadingGroupAt(el.object)};
 }
@@ -377,7 +381,7 @@ bool Painter::Prepare(int targetW, int targetH) {
         covered = CoversCanvas(elements[i]);
         if (covered)
             first = i;
-        else if (auto o = AsOccluder(elements[i]))
+        else if (auto o = AsOccluder(elements[i], true))
             occluders.push_back(*o);
     }
     if (!covered) DrawSprites(camera);
@@ -387,13 +391,26 @@ bool Painter::Prepare(int targetW, int targetH) {
     // full-canvas picture (what that one hides waits for its own turn), and
     // the world's sprites when nothing hides them. Whether a picture below is
     // opaque is not waited for: until its raster is done, the walk stops there.
+    // Under the cover, too, what a large opaque picture hides waits its turn
+    // (a large one whose raster is not done yet is taken to hide, as most do).
     if (covered) {
-        bool hidden = false;
-        for (size_t i = first; i-- > 0 && !hidden;) {
+        std::vector<Occluder> under;
+        bool hiddenAll = false;
+        for (size_t i = first; i-- > 0 && !hiddenAll;) {
+            bool more = false;
+            if (Occluder* by = HiddenBy(elements[i], under, more)) {
+                if (!more && !by->nextFound) {
+                    PrefetchElement(elements[i]);
+                    by->nextFound = MayOcclude(elements[i]);
+                }
+                continue;
+            }
             PrefetchElement(elements[i]);
-            hidden = CoversCanvas(elements[i], false).value_or(true);
+            hiddenAll = CoversCanvas(elements[i], false).value_or(true);
+            if (!hiddenAll)
+                if (auto o = AsOccluder(elements[i], false)) under.push_back(*o);
         }
-        if (!hidden) PrefetchSprites(camera);
+        if (!hiddenAll) PrefetchSprites(camera);
     }
 
     for (size_t i = first; i < elements.size(); ++i) {

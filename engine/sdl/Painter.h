@@ -140,8 +140,9 @@ class Painter {
     // Whether the element is large, upright, at full alpha and drawn whole:
     // one that hides what lies inside it if its picture is opaque.
     static bool MayOcclude(const CanvasElement& el);
-    // The element as an occluder (waits for its raster to know it is opaque).
-    std::optional<Occluder> AsOccluder(const CanvasElement& el);
+    // The element as an occluder. With `wait`, its raster is waited for to
+    // know it is opaque; without, one not known to be transparent counts.
+    std::optional<Occluder> AsOccluder(const CanvasElement& el, bool wait);
     // The first occluder that hides the element, or null; `more` says whether
     // another hides it too.
     static Occluder* HiddenBy(const CanvasElement& el, std::vector<Occluder>& occluders, bool& more);

@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include <SDL.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <SDL_image.h>
 
 #include "engine/core/Log.h"
@@ -66,12 +69,32 @@ TextureCache::TextureCache(SDL_Renderer* renderer, Log& log) : renderer_(rendere
 }
 
 TextureCache::~TextureCache() {
+    // Rasters still queued are never made; a worker finishes the one it is on.
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    queued_.notify_all();
+    for (std::thread& w : workers_) w.join();
     Clear();
 }
 
 void TextureCache::Clear() {
-    for (auto& [key, f] : pending_)
-        if (SDL_Surface* s = f.get().surface) SDL_FreeSurface(s);
+    // Rasters asked for ahead and not started are dropped unmade; those under
+    // way are waited for, so that no surface outlives the cache.
+    {
+        std::unique_lock lock(queueMutex_);
+        for (auto& [key, task] : pending_) {
+            if (task->state == Task::State::Queued) {
+                if (auto q = std::find(queue_.begin(), queue_.end(), task); q != queue_.end())
+                    queue_.erase(q);
+                continue;
+            }
+            done_.wait(lock, [&] { return task->state == Task::State::Done; });
+            if (task->raster.surface) SDL_FreeSurface(task->raster.surface);
+        }
+    }
     pending_.clear();
     for (auto& [key, c] : textures_) SDL_DestroyTexture(c.entry.texture);
     textures_.clear();
@@ -102,6 +125,55 @@ int TextureCache::RasterWidth(const Info& info, float drawnW, float drawnH) cons
     return std::clamp(QuantiseRasterSize(info.natural.x * k), 1, maxTexture_);
 }
 
+int TextureCache::WorkerCount() {
+    // The cores this process may run on (a phone's, or a share of a machine).
+    int cores = int(std::thread::hardware_concurrency());
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+#endif
+    return std::clamp(cores - 1, 1, 4);
+}
+
+void TextureCache::WorkerLoop() {
+    std::unique_lock lock(queueMutex_);
+    for (;;) {
+        queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        std::shared_ptr<Task> task = std::move(queue_.front());
+        queue_.pop_front();
+        task->state = Task::State::Making;
+        lock.unlock();
+        Raster r = RasteriseSvg(task->path, task->rasterW);
+        lock.lock();
+        task->raster = r;
+        task->state = Task::State::Done;
+        done_.notify_all();
+    }
+}
+
+TextureCache::Raster TextureCache::Take(const std::shared_ptr<Task>& task) {
+    std::unique_lock lock(queueMutex_);
+    if (task->state == Task::State::Queued) {
+        // Not started: the caller needs it now, so it is made here rather than
+        // after everything queued before it.
+        queue_.erase(std::find(queue_.begin(), queue_.end(), task));
+        task->state = Task::State::Making;
+        lock.unlock();
+        Raster r = RasteriseSvg(task->path, task->rasterW);
+        lock.lock();
+        task->raster = r;
+        task->state = Task::State::Done;
+    }
+    done_.wait(lock, [&] { return task->state == Task::State::Done; });
+    return task->raster;
+}
+
+bool TextureCache::IsDone(const Task& task) {
+    std::lock_guard lock(queueMutex_);
+    return task.state == Task::State::Done;
+}
+
 void TextureCache::Prefetch(const std::string& path, float drawnW, float drawnH) {
     const Info& info = InfoFor(path);
     if (!info.ok || !info.svg) return;
@@ -112,7 +184,17 @@ void TextureCache::Prefetch(const std::string& path, float drawnW, float drawnH)
         return;
     }
     if (pending_.count(key)) return;
-    pending_.emplace(key, std::async(std::launch::async, &TextureCache::RasteriseSvg, path, rasterW).share());
+    auto task = std::make_shared<Task>();
+    task->path = path;
+    task->rasterW = rasterW;
+    pending_.emplace(key, task);
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back(task);
+        // Workers start with the first raster asked for ahead.
+        while (int(workers_.size()) < WorkerCount()) workers_.emplace_back([this] { WorkerLoop(); });
+    }
+    queued_.notify_one();
 }
 
 std::optional<bool> TextureCache::KnownOpaque(const std::string& path, float drawnW, float drawnH) {
@@ -121,9 +203,8 @@ std::optional<bool> TextureCache::KnownOpaque(const std::string& path, float dra
     auto key = std::make_tuple(path, RasterWidth(info, drawnW, drawnH));
     if (auto it = textures_.find(key); it != textures_.end()) return it->second.entry.opaque;
     auto p = pending_.find(key);
-    if (p == pending_.end() || p->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return std::nullopt;
-    return p->second.get().surface && p->second.get().opaque;
+    if (p == pending_.end() || !IsDone(*p->second)) return std::nullopt;
+    return p->second->raster.surface && p->second->raster.opaque;
 }
 
 int TextureCache::QuantiseRasterSize(float w) {
@@ -201,7 +282,7 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
     if (it == textures_.end()) {
         Raster raster;
         if (auto p = pending_.find(key); p != pending_.end()) {
-            raster = p->second.get();  // made ahead on a worker thread (waits if still under way)
+            raster = Take(p->second);  // made ahead on a worker thread (waits if still under way)
             pending_.erase(p);
         } else {
             raster = RasteriseSvg(path, rasterW);

@@ -7,11 +7,16 @@
 // Sections: Lookup · Frame bookkeeping
 #pragma once
 
-#include <future>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -46,9 +51,11 @@ class TextureCache {
     // A texture for drawing the whole picture over about `drawnW` × `drawnH`
     // output pixels. Null when the file cannot be read.
     const Entry* Get(const std::string& absolutePath, float drawnW, float drawnH);
-    // Starts rasterising an SVG for that drawn size on a worker thread, so a
+    // Queues an SVG's raster for that drawn size for the worker threads, so a
     // later Get finds it ready (a picture about to be uncovered, say). Nothing
-    // for a PNG, or for a raster already made or under way.
+    // for a PNG, or for a raster already made or under way. The workers are
+    // fewer than the cores, so the main thread keeps one; a Get for a raster
+    // still waiting in the queue makes it at once instead of waiting its turn.
     void Prefetch(const std::string& absolutePath, float drawnW, float drawnH);
 
     // Whether the picture is fully opaque at that drawn size, known without a
@@ -65,8 +72,10 @@ class TextureCache {
     size_t size() const { return textures_.size(); }
     // Pixel bytes the textures hold (4 a pixel).
     size_t bytes() const { return bytes_; }
-    // Rasters started ahead and not yet taken into a texture.
+    // Rasters asked for ahead and not yet taken into a texture.
     size_t pending() const { return pending_.size(); }
+    // How many worker threads make rasters ahead.
+    static int WorkerCount();
     // What the textures may hold beyond the ones the current frame draws:
     // about three full-canvas pictures at 1920 × 1080.
     static constexpr size_t kBudgetBytes = size_t(24) << 20;
@@ -108,8 +117,24 @@ class TextureCache {
         bool opaque = false;
     };
     static Raster RasteriseSvg(const std::string& path, int rasterW);
-    // SVG rasters under way on worker threads.
-    std::map<std::tuple<std::string, int>, std::shared_future<Raster>> pending_;
+    // One raster asked for ahead: queued, being made (by a worker or the main
+    // thread), or done. Guarded by the queue's mutex.
+    struct Task {
+        std::string path;
+        int rasterW = 0;
+        enum class State { Queued, Making, Done } state = State::Queued;
+        Raster raster;
+    };
+    // Waits for (or makes, when still queued) the task's raster and hands it over.
+    Raster Take(const std::shared_ptr<Task>& task);
+    bool IsDone(const Task& task);
+    void WorkerLoop();
+    std::map<std::tuple<std::string, int>, std::shared_ptr<Task>> pending_;
+    std::mutex queueMutex_;
+    std::condition_variable queued_, done_;
+    std::deque<std::shared_ptr<Task>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
     uint64_t frame_ = 0;
     size_t bytes_ = 0;
     int rasterCount_ = 0, rasterNotAhead_ = 0;

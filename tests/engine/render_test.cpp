@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -816,6 +818,61 @@ TEST_F(RenderTest, PagesUnderAnOpaquePageAreNotDrawnAndAFadingGroupShowsAsOneLay
     EXPECT_NEAR(f.At(960, 300).r, 191, 2);
     EXPECT_NEAR(f.At(960, 300).g, 64, 2);
     EXPECT_NEAR(f.At(960, 300).b, 64, 2);
+
+    // Under a loading cover the book is made ahead the same way: the top page
+    // and the next, not the one under both.
+    bookFade->alpha = 1;
+    cache.Clear();
+    UiObject("Cover", 0, 0, 1920, 1080)->Add<Image>()->color = {0, 0, 0, 1};
+    Frames(1);
+    EXPECT_EQ(cache.rasterCount(), 2) << "nothing new drawn";
+    EXPECT_EQ(cache.pending(), 2u) << "the top and middle pages under way, the bottom one waiting";
+}
+
+TEST_F(RenderTest, RastersAskedAheadBeyondTheWorkersAreAllMadeOrDroppedUnmade) {
+    // More rasters asked for ahead than there are workers: each one taken is
+    // the right size, made ahead (by a worker, or by the caller when it was
+    // still queued), and those never taken are dropped with the cache (the
+    // sanitizer build checks that none of their pixels leak).
+    Open();
+    TextureCache& cache = presenter->painter().textures();
+    const std::string red = (dir / "assets/art/red.svg").string();
+    const int kAsked = 4 * TextureCache::WorkerCount() + 4;
+    for (int i = 0; i < kAsked; ++i) cache.Prefetch(red, float(200 + 40 * i), float(200 + 40 * i));
+    EXPECT_EQ(cache.pending(), size_t(kAsked));
+    for (int i = kAsked; i-- > kAsked / 2;) {
+        const TextureCache::Entry* e = cache.Get(red, float(200 + 40 * i), float(200 + 40 * i));
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->width, TextureCache::QuantiseRasterSize(float(200 + 40 * i)));
+    }
+    EXPECT_EQ(cache.rasterNotAheadCount(), 0);
+    EXPECT_EQ(cache.pending(), size_t(kAsked / 2));
+    cache.Clear();
+    EXPECT_EQ(cache.pending(), 0u);
+    for (int i = 0; i < kAsked; ++i) cache.Prefetch(red, float(300 + 40 * i), float(300 + 40 * i));
+    // The world, and the cache with it, goes with these still queued.
+}
+
+TEST(TextureCacheWorkers, AreOneFewerThanTheCoresTheProcessMayRunOnAndAtLeastOne) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    const int cores = CPU_COUNT(&all);
+    struct Case {
+        int cores, workers;
+    } cases[] = {{1, 1}, {2, 1}, {3, 2}, {5, 4}, {8, 4}};
+    for (const Case& c : cases) {
+        if (c.cores > cores) continue;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < c.cores; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &some);
+                ++taken;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(TextureCache::WorkerCount(), c.workers) << c.cores << " cores";
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 TEST_F(RenderTest, PicturesNotDrawnThisFrameGoOnceTheTexturesExceedTheirBudget) {
