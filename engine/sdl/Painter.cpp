@@ -9,6 +9,7 @@
 #include "engine/scene/World.h"
 #include "engine/sdl/Letterbox.h"
 #include "engine/ui/Camera2D.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/SpriteRenderer.h"
 #include "engine/ui/Text.h"
@@ -20,6 +21,36 @@ namespace {
 
 Uint8 ToByte(float v) {
     return Uint8(std::lround(Clamp01(v) * 255.0f));
+}
+
+Rect Upright(Rect r) {
+    if (r.w < 0) r = {r.x + r.w, r.y, -r.w, r.h};
+    if (r.h < 0) r = {r.x, r.y + r.h, r.w, -r.h};
+    return r;
+}
+
+bool Contains(const Rect& outer, const Rect& inner) {
+    constexpr float kSlack = 0.5f;
+    return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
+           inner.x + inner.w <= outer.x + outer.w + kSlack && inner.y + inner.h <= outer.y + outer.h + kSlack;
+}
+
+// The nearest object at or above `o` whose enabled groups fade it (alpha
+// under 1), or null when nothing does.
+const SceneObject* FadingGroupAt(const SceneObject* o) {
+    for (; o; o = o->parent()) {
+        float alpha = 1;
+        for (const CanvasGroup* g : o->GetAll<CanvasGroup>())
+            if (g->enabled()) alpha *= Clamp01(g->alpha);
+        if (alpha < 0.999f) return o;
+    }
+    return nullptr;
+}
+
+bool IsWithin(const SceneObject* o, const SceneObject* ancestor) {
+    for (; o; o = o->parent())
+        if (o == ancestor) return true;
+    return false;
 }
 
 }  // namespace
@@ -247,6 +278,53 @@ std::optional<bool> Painter::CoversCanvas(const CanvasElement& el, bool wait) {
     return e && e->opaque;
 }
 
+bool Painter::MayOcclude(const CanvasElement& el) {
+    const Image* img = el.image;
+    if (!img || el.alpha <= 0 || el.object->WorldRotation() != 0) return false;
+    if (img->color.a * img->stateTint.a < 0.999f) return false;
+    if (img->picture.hasRect || img->preserveAspect) return false;
+    // Small pictures hide little, and each one tried is a wait for its raster.
+    const Rect r = Upright(el.rect);
+    return r.w * r.h >= kCanvasWidth * kCanvasHeight / 4;
+}
+
+std::optional<Painter::Occluder> Painter::AsOccluder(const CanvasElement& el, bool wait) {
+    if (!MayOcclude(el)) return std::nullopt;
+    const Rect r = Upright(el.rect);
+    // Off the canvas (a panel about to slide in) it hides nothing that is
+    // drawn, and its raster is not waited for.
+    if (r.x >= kCanvasWidth / 2 || r.y >= kCanvasHeight / 2 || r.x + r.w <= -kCanvasWidth / 2 ||
+        r.y + r.h <= -kCanvasHeight / 2)
+        return std::nullopt;
+    if (!el.image->picture.empty()) {
+        const std::string* path = Resolve(el.image->picture.file);
+        if (!path) return std::nullopt;
+        if (wait) {
+            const TextureCache::Entry* e = textures_.Get(*path, r.w * scale_, r.h * scale_);
+            if (!e || !e->opaque) return std::nullopt;
+        } else if (textures_.KnownOpaque(*path, r.w * scale_, r.h * scale_) == false) {
+            return std::nullopt;
+        }
+    }
+    return Occluder{r, FadingGroupAt(el.object)};
+}
+
+Painter::Occluder* Painter::HiddenBy(const CanvasElement& el, std::vector<Occluder>& occluders, bool& more) {
+    more = false;
+    if (occluders.empty() || el.object->WorldRotation() != 0) return nullptr;
+    const Rect r = Upright(el.rect);
+    Occluder* found = nullptr;
+    for (Occluder& o : occluders) {
+        if (!Contains(o.rect, r) || (o.group && !IsWithin(el.object, o.group))) continue;
+        if (found) {
+            more = true;
+            break;
+        }
+        found = &o;
+    }
+    return found;
+}
+
 void Painter::PrefetchSprites(const Camera2D* camera) {
     Vec2 centre = camera ? camera->Center() : Vec2{0, 0};
     float k = camera ? camera->CanvasUnitsPerWorldUnit() : kCanvasHeight / 2 / 5.4f;
@@ -279,13 +357,37 @@ bool Painter::Prepare(int targetW, int targetH) {
     // Walking down from the top, each picture starts rasterising on a worker
     // thread before the walk waits to learn whether a full-canvas one is
     // opaque, so a scene's first frame waits for the slowest raster, not the sum.
+    //
+    // Below a large opaque picture that does not fill the canvas (a stack of
+    // story pages, a panel), what lies wholly inside it is not drawn either.
+    // A picture in a group that fades as a whole hides only what is in that
+    // group: the group is seen as one layer, so its pages under its top page
+    // never show through it (and what lies outside the group still does).
+    // What exactly one such picture hides is rasterised ahead, so the next page
+    // is ready the moment the one above it starts to fade.
     const auto elements = UiSystem::CanvasElements(world_);
+    std::vector<Occluder> occluders;
+    std::vector<char> hidden(elements.size(), 0);
     size_t first = 0;
     bool covered = false;
     for (size_t i = elements.size(); i-- > 0 && !covered;) {
+        bool more = false;
+        if (Occluder* by = HiddenBy(elements[i], occluders, more)) {
+            hidden[i] = 1;
+            // Ahead: what one picture hides, down to the first large picture
+            // under it (the next page; what that one hides waits its turn).
+            if (!more && !by->nextFound) {
+                PrefetchElement(elements[i]);
+                by->nextFound = MayOcclude(elements[i]);
+            }
+            continue;
+        }
         PrefetchElement(elements[i]);
         covered = CoversCanvas(elements[i]);
-        if (covered) first = i;
+        if (covered)
+            first = i;
+        else if (auto o = AsOccluder(elements[i], true))
+            occluders.push_back(*o);
     }
     if (!covered) DrawSprites(camera);
     // What the cover hides is what shows once it goes (the loading cover
@@ -294,18 +396,31 @@ bool Painter::Prepare(int targetW, int targetH) {
     // full-canvas picture (what that one hides waits for its own turn), and
     // the world's sprites when nothing hides them. Whether a picture below is
     // opaque is not waited for: until its raster is done, the walk stops there.
+    // Under the cover, too, what a large opaque picture hides waits its turn
+    // (a large one whose raster is not done yet is taken to hide, as most do).
     if (covered) {
-        bool hidden = false;
-        for (size_t i = first; i-- > 0 && !hidden;) {
+        std::vector<Occluder> under;
+        bool hiddenAll = false;
+        for (size_t i = first; i-- > 0 && !hiddenAll;) {
+            bool more = false;
+            if (Occluder* by = HiddenBy(elements[i], under, more)) {
+                if (!more && !by->nextFound) {
+                    PrefetchElement(elements[i]);
+                    by->nextFound = MayOcclude(elements[i]);
+                }
+                continue;
+            }
             PrefetchElement(elements[i]);
-            hidden = CoversCanvas(elements[i], false).value_or(true);
+            hiddenAll = CoversCanvas(elements[i], false).value_or(true);
+            if (!hiddenAll)
+                if (auto o = AsOccluder(elements[i], false)) under.push_back(*o);
         }
-        if (!hidden) PrefetchSprites(camera);
+        if (!hiddenAll) PrefetchSprites(camera);
     }
 
     for (size_t i = first; i < elements.size(); ++i) {
         const CanvasElement& el = elements[i];
-        if (el.alpha <= 0) continue;
+        if (el.alpha <= 0 || hidden[i]) continue;
         float rotation = el.object->WorldRotation();
         if (Image* img = el.image) {
             Color c{img->color.r * img->stateTint.r, img->color.g * img->stateTint.g,

@@ -129,6 +129,23 @@ class Painter {
     bool CoversCanvas(const CanvasElement& el);
     // The same without waiting for a raster: nothing while its opacity is not known yet.
     std::optional<bool> CoversCanvas(const CanvasElement& el, bool wait);
+    // A large, upright, opaque picture that hides what lies wholly inside it:
+    // everything, or (in a group that fades as a whole) only what is in `group`.
+    struct Occluder {
+        Rect rect;
+        const SceneObject* group = nullptr;
+        // A large picture under it has been met (and made ahead).
+        bool nextFound = false;
+    };
+    // Whether the element is large, upright, at full alpha and drawn whole:
+    // one that hides what lies inside it if its picture is opaque.
+    static bool MayOcclude(const CanvasElement& el);
+    // The element as an occluder. With `wait`, its raster is waited for to
+    // know it is opaque; without, one not known to be transparent counts.
+    std::optional<Occluder> AsOccluder(const CanvasElement& el, bool wait);
+    // The first occluder that hides the element, or null; `more` says whether
+    // another hides it too.
+    static Occluder* HiddenBy(const CanvasElement& el, std::vector<Occluder>& occluders, bool& more);
     // Starts rasterising every world sprite at the size it is drawn, on worker threads.
     void PrefetchSprites(const Camera2D* camera);
     std::vector<Op> ops_, rendered_;

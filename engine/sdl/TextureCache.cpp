@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
-#include <mutex>
 #include <sstream>
-#include <thread>
-#include <vector>
 
+#include <SDL.h>
 #if defined(__linux__)
 #include <sched.h>
 #endif
-
-#include <SDL.h>
 #include <SDL_image.h>
 
 #include "engine/core/Log.h"
@@ -66,67 +60,6 @@ bool EndsWithSvg(const std::string& path) {
 
 }  // namespace
 
-// The worker threads that make rasters ahead, in the order they were asked
-// for: one fewer than the cores this process may run on (at most four), so
-// however many pictures a new scene starts at once, the main thread keeps a
-// core for its frames instead of sharing it with every raster.
-class TextureCache::Workers {
-  public:
-    Workers() {
-        int cores = int(std::thread::hardware_concurrency());
-#if defined(__linux__)
-        cpu_set_t set;
-        if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
-#endif
-        const int n = std::clamp(cores - 1, 1, 4);
-        for (int i = 0; i < n; ++i) threads_.emplace_back([this] { Run(); });
-    }
-    ~Workers() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
-
-    std::shared_future<Raster> Start(std::string path, int rasterW, uint32_t format) {
-        std::packaged_task<Raster()> job(
-            [path = std::move(path), rasterW, format] { return RasteriseSvg(path, rasterW, format); });
-        std::shared_future<Raster> done = job.get_future().share();
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-        }
-        wake_.notify_one();
-        return done;
-    }
-
-  private:
-    void Run() {
-        for (;;) {
-            std::packaged_task<Raster()> job;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-                // Every job asked for is done before the workers stop: a
-                // cache being cleared waits for its rasters under way.
-                if (jobs_.empty()) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job();
-        }
-    }
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::packaged_task<Raster()>> jobs_;
-    std::vector<std::thread> threads_;
-    bool stop_ = false;
-};
-
 TextureCache::TextureCache(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_(log) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) != 0) info.num_texture_formats = 0;
@@ -146,13 +79,34 @@ TextureCache::TextureCache(SDL_Renderer* renderer, Log& log) : renderer_(rendere
 }
 
 TextureCache::~TextureCache() {
+    // Rasters still queued are never made; a worker finishes the one it is on.
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    queued_.notify_all();
+    for (std::thread& w : workers_) w.join();
     Clear();
 }
 
 void TextureCache::Clear() {
-    for (auto& [key, p] : pending_)
-        if (SDL_Surface* s = p.raster.get().surface) SDL_FreeSurface(s);
+    // Rasters asked for ahead and not started are dropped unmade; those under
+    // way are waited for, so that no surface outlives the cache.
+    {
+        std::unique_lock lock(queueMutex_);
+        for (auto& [key, task] : pending_) {
+            if (task->state == Task::State::Queued) {
+                if (auto q = std::find(queue_.begin(), queue_.end(), task); q != queue_.end())
+                    queue_.erase(q);
+                continue;
+            }
+            done_.wait(lock, [&] { return task->state == Task::State::Done; });
+            if (task->raster.surface) SDL_FreeSurface(task->raster.surface);
+        }
+    }
     pending_.clear();
+    standInFor_.clear();
     for (auto& [key, c] : textures_) SDL_DestroyTexture(c.entry.texture);
     textures_.clear();
     bytes_ = 0;
@@ -188,6 +142,55 @@ int TextureCache::RasterWidth(const Info& info, float drawnW, float drawnH) cons
     return std::clamp(QuantiseRasterSize(info.natural.x * k), 1, maxTexture_);
 }
 
+int TextureCache::WorkerCount() {
+    // The cores this process may run on (a phone's, or a share of a machine).
+    int cores = int(std::thread::hardware_concurrency());
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+#endif
+    return std::clamp(cores - 1, 1, 4);
+}
+
+void TextureCache::WorkerLoop() {
+    std::unique_lock lock(queueMutex_);
+    for (;;) {
+        queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        std::shared_ptr<Task> task = std::move(queue_.front());
+        queue_.pop_front();
+        task->state = Task::State::Making;
+        lock.unlock();
+        Raster r = RasteriseSvg(task->path, task->rasterW, task->format);
+        lock.lock();
+        task->raster = r;
+        task->state = Task::State::Done;
+        done_.notify_all();
+    }
+}
+
+TextureCache::Raster TextureCache::Take(const std::shared_ptr<Task>& task) {
+    std::unique_lock lock(queueMutex_);
+    if (task->state == Task::State::Queued) {
+        // Not started: the caller needs it now, so it is made here rather than
+        // after everything queued before it.
+        queue_.erase(std::find(queue_.begin(), queue_.end(), task));
+        task->state = Task::State::Making;
+        lock.unlock();
+        Raster r = RasteriseSvg(task->path, task->rasterW, task->format);
+        lock.lock();
+        task->raster = r;
+        task->state = Task::State::Done;
+    }
+    done_.wait(lock, [&] { return task->state == Task::State::Done; });
+    return task->raster;
+}
+
+bool TextureCache::IsDone(const Task& task) {
+    std::lock_guard lock(queueMutex_);
+    return task.state == Task::State::Done;
+}
+
 void TextureCache::Prefetch(const std::string& path, float drawnW, float drawnH) {
     const Info& info = InfoFor(path);
     if (!info.ok || !info.svg) return;
@@ -198,8 +201,19 @@ void TextureCache::Prefetch(const std::string& path, float drawnW, float drawnH)
         return;
     }
     if (pending_.count(key)) return;
-    if (!workers_) workers_ = std::make_unique<Workers>();
-    pending_.emplace(key, Pending{workers_->Start(path, rasterW, textureFormat_), begun_});
+    auto task = std::make_shared<Task>();
+    task->path = path;
+    task->rasterW = rasterW;
+    task->format = textureFormat_;
+    task->since = begun_;
+    pending_.emplace(key, task);
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back(task);
+        // Workers start with the first raster asked for ahead.
+        while (int(workers_.size()) < WorkerCount()) workers_.emplace_back([this] { WorkerLoop(); });
+    }
+    queued_.notify_one();
 }
 
 std::optional<bool> TextureCache::KnownOpaque(const std::string& path, float drawnW, float drawnH) {
@@ -208,10 +222,8 @@ std::optional<bool> TextureCache::KnownOpaque(const std::string& path, float dra
     auto key = std::make_tuple(path, RasterWidth(info, drawnW, drawnH));
     if (auto it = textures_.find(key); it != textures_.end()) return it->second.entry.opaque;
     auto p = pending_.find(key);
-    if (p == pending_.end() ||
-        p->second.raster.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return std::nullopt;
-    return p->second.raster.get().surface && p->second.raster.get().opaque;
+    if (p == pending_.end() || !IsDone(*p->second)) return std::nullopt;
+    return p->second->raster.surface && p->second->raster.opaque;
 }
 
 int TextureCache::QuantiseRasterSize(float w) {
@@ -327,15 +339,25 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
     Cached* c = it != textures_.end() ? &it->second : nullptr;
     if (!c) {
         auto p = pending_.find(key);
-        const bool ready = p != pending_.end() &&
-                           p->second.raster.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        if (!ready) {
-            if (Cached* standIn = StandIn(path, rasterW, p != pending_.end() ? &p->second : nullptr)) {
+        if (p == pending_.end() || !IsDone(*p->second)) {
+            // Asked for again in the same frame (whether it hides what is
+            // under it, then to draw it): the same stand-in.
+            Cached* standIn = nullptr;
+            if (auto s = standInFor_.find(key); s != standInFor_.end())
+                if (auto t = textures_.find(s->second); t != textures_.end()) standIn = &t->second;
+            if (!standIn) {
+                standIn = StandIn(path, rasterW, p != pending_.end() ? p->second.get() : nullptr);
+                if (standIn) {
+                    for (auto& [k, t] : textures_)
+                        if (&t == standIn) standInFor_[key] = k;
+                    ++standInsThisFrame_;
+                    ++standInCount_;
+                }
+            }
+            if (standIn) {
                 // The exact raster goes on being made on a worker thread; a
                 // later frame draws it once it is done.
                 Prefetch(path, drawnW, drawnH);
-                ++standInsThisFrame_;
-                ++standInCount_;
                 standIn->lastUsed = frame_;
                 standIn->asked = begun_;  // what the next size step stands in with
                 return &standIn->entry;
@@ -343,7 +365,7 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
         }
         Raster raster;
         if (p != pending_.end()) {
-            raster = p->second.raster.get();  // made ahead on a worker thread (waits if still under way)
+            raster = Take(p->second);  // made ahead on a worker thread (waits if still under way)
             pending_.erase(p);
         } else {
             raster = RasteriseSvg(path, rasterW, textureFormat_);
@@ -357,14 +379,15 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
     return &c->entry;
 }
 
-TextureCache::Cached* TextureCache::StandIn(const std::string& path, int rasterW, const Pending* pending) {
+TextureCache::Cached* TextureCache::StandIn(const std::string& path, int rasterW, const Task* pending) {
     // A new size of a picture already made (one growing in): the nearby
     // raster, scaled.
     if (Cached* near = NearbyRaster(path, rasterW)) return near;
-    // A large picture made ahead that is not done yet: a quarter-size raster
-    // costs about a sixteenth of the whole one, and shows the picture softly
-    // for the frames the whole one still takes. One started this very frame
-    // (a scene's first frame) is waited for: nothing of the scene was shown yet.
+    // A large picture asked for ahead that is not done yet: a quarter-size
+    // raster costs about a sixteenth of the whole one, and shows the picture
+    // softly for the frames the whole one still takes. One asked for this
+    // very frame (a scene's first frame) is waited for: nothing of the scene
+    // was shown yet.
     if (!pending || pending->since == begun_ || rasterW < kPreviewFromWidth) return nullptr;
     const auto previewKey = std::make_tuple(path, QuantiseRasterSize(float(rasterW) / 4));
     if (auto it = textures_.find(previewKey); it != textures_.end()) return &it->second;
@@ -375,7 +398,7 @@ TextureCache::Cached* TextureCache::StandIn(const std::string& path, int rasterW
 
 void TextureCache::TakePending(PendingMap::iterator p) {
     const auto key = p->first;
-    Raster raster = p->second.raster.get();  // waits if still under way
+    Raster raster = Take(p->second);  // makes it here if still queued
     pending_.erase(p);
     if (!textures_.count(key))
         Adopt(key, raster);
@@ -386,8 +409,9 @@ void TextureCache::TakePending(PendingMap::iterator p) {
 void TextureCache::BeginFrame() {
     ++begun_;
     standInsThisFrame_ = 0;
+    standInFor_.clear();
     for (auto p = pending_.begin(); p != pending_.end(); ++p) {
-        if (p->second.raster.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
+        if (!IsDone(*p->second)) continue;
         TakePending(p);
         return;
     }
@@ -396,6 +420,7 @@ void TextureCache::BeginFrame() {
 void TextureCache::WaitForPending() {
     while (!pending_.empty()) TakePending(pending_.begin());
     standInsThisFrame_ = 0;
+    standInFor_.clear();
 }
 
 const std::string* TextureCache::Describe(const SDL_Texture* texture, int* width, int* height) const {

@@ -7,13 +7,17 @@
 // Sections: Lookup · Frame bookkeeping
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
-#include <future>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -53,9 +57,11 @@ class TextureCache {
     // on a worker thread (a stand-in); the frame after that is done draws it
     // crisp.
     const Entry* Get(const std::string& absolutePath, float drawnW, float drawnH);
-    // Starts rasterising an SVG for that drawn size on a worker thread, so a
+    // Queues an SVG's raster for that drawn size for the worker threads, so a
     // later Get finds it ready (a picture about to be uncovered, say). Nothing
-    // for a PNG, or for a raster already made or under way.
+    // for a PNG, or for a raster already made or under way. The workers are
+    // fewer than the cores, so the main thread keeps one; a Get for a raster
+    // still waiting in the queue makes it at once instead of waiting its turn.
     void Prefetch(const std::string& absolutePath, float drawnW, float drawnH);
 
     // Whether the picture is fully opaque at that drawn size, known without a
@@ -70,17 +76,17 @@ class TextureCache {
     void BeginFrame();
     // What the last frame prepared drew in place of a raster still under way
     // (a nearby size scaled, or a preview; none once WaitForPending ran);
-    // and in all. Previews: the quarter-size rasters made
-    // on the caller's thread for a large picture whose raster, started in an
-    // earlier frame, is not done when it first shows (a loading panel sliding
-    // in, a cover lifting before the pictures under it are made).
+    // and in all. Previews: the quarter-size rasters made on the caller's
+    // thread for a large picture whose raster, asked for in an earlier frame,
+    // is not done when it first shows (a loading panel sliding in, a cover
+    // lifting before the pictures under it are made).
     int standInsThisFrame() const { return standInsThisFrame_; }
     int standInCount() const { return standInCount_; }
     int previewCount() const { return previewCount_; }
     // Rasters this wide or wider get a preview rather than a wait.
     static constexpr int kPreviewFromWidth = 512;
-    // Waits for every raster under way and takes it into a texture, so the
-    // next frame draws no stand-in (a screenshot is of the settled picture).
+    // Waits for every raster asked for ahead and takes it into a texture, so
+    // the next frame draws no stand-in (a screenshot is of the settled picture).
     void WaitForPending();
 
     // --- Frame bookkeeping ---
@@ -92,8 +98,10 @@ class TextureCache {
     size_t size() const { return textures_.size(); }
     // Pixel bytes the textures hold (4 a pixel).
     size_t bytes() const { return bytes_; }
-    // Rasters started ahead and not yet taken into a texture.
+    // Rasters asked for ahead and not yet taken into a texture.
     size_t pending() const { return pending_.size(); }
+    // How many worker threads make rasters ahead.
+    static int WorkerCount();
     // What the textures may hold beyond the ones the current frame draws:
     // about three full-canvas pictures at 1920 × 1080.
     static constexpr size_t kBudgetBytes = size_t(24) << 20;
@@ -123,7 +131,7 @@ class TextureCache {
     struct Cached {
         Entry entry;
         uint64_t lastUsed = 0;
-        uint64_t asked = 0;  // the last frame (counted by BeginFrame) that drew it at its own size
+        uint64_t asked = 0;  // the last frame (counted by BeginFrame) that drew it
     };
     SDL_Renderer* renderer_;
     Log& log_;
@@ -142,28 +150,43 @@ class TextureCache {
     // Makes a texture of a finished raster and keeps it; null when it failed.
     // A preview is not counted among the rasters.
     Cached* Adopt(const std::tuple<std::string, int>& key, Raster raster, bool preview = false);
-    // The kept raster of the same SVG nearest to `rasterW`, within a factor of two; or none.
+    // The kept raster of the same SVG nearest to `rasterW`, within a factor of
+    // two, that the last frame drew and this one has not; or none.
     Cached* NearbyRaster(const std::string& path, int rasterW);
-    // SVG rasters under way on worker threads.
-    struct Pending {
-        std::shared_future<Raster> raster;
-        uint64_t since = 0;  // the frame (counted by BeginFrame) it was started in
+    // One raster asked for ahead: queued, being made (by a worker or the main
+    // thread), or done. Guarded by the queue's mutex.
+    struct Task {
+        std::string path;
+        int rasterW = 0;
+        enum class State { Queued, Making, Done } state = State::Queued;
+        Raster raster;
+        uint32_t format = 0;  // the layout to put it in (see RasteriseSvg)
+        uint64_t since = 0;   // the frame (counted by BeginFrame) it was asked for in; main thread only
     };
-    using PendingMap = std::map<std::tuple<std::string, int>, Pending>;
+    // Waits for (or makes, when still queued) the task's raster and hands it over.
+    Raster Take(const std::shared_ptr<Task>& task);
+    bool IsDone(const Task& task);
+    void WorkerLoop();
+    using PendingMap = std::map<std::tuple<std::string, int>, std::shared_ptr<Task>>;
     PendingMap pending_;
-    // Takes a raster under way into a texture, waiting for it if need be.
+    // Takes a raster asked for ahead into a texture, waiting for it if need be.
     void TakePending(PendingMap::iterator p);
-    // What to draw for an SVG raster that is under way and not done: a
-    // nearby raster, or a preview (see previewCount); null: wait for it.
-    Cached* StandIn(const std::string& path, int rasterW, const Pending* pending);
+    // What to draw for an SVG raster that is asked for and not done: a nearby
+    // raster, or a preview (see previewCount); null: wait for it.
+    Cached* StandIn(const std::string& path, int rasterW, const Task* pending);
+    std::mutex queueMutex_;
+    std::condition_variable queued_, done_;
+    std::deque<std::shared_ptr<Task>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
     uint64_t frame_ = 0;
     size_t bytes_ = 0;
     int rasterCount_ = 0, rasterNotAhead_ = 0;
     int standInsThisFrame_ = 0, standInCount_ = 0, previewCount_ = 0;
-    uint64_t begun_ = 0;  // frames begun
-    class Workers;
-    std::unique_ptr<Workers> workers_;  // started with the first raster made ahead
-    uint32_t textureFormat_ = 0;        // SDL_PIXELFORMAT_UNKNOWN
+    // The rasters this frame drew stood in for, by the one wanted.
+    std::map<std::tuple<std::string, int>, std::tuple<std::string, int>> standInFor_;
+    uint64_t begun_ = 0;          // frames begun
+    uint32_t textureFormat_ = 0;  // SDL_PIXELFORMAT_UNKNOWN
 };
 
 }  // namespace eng

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -70,6 +72,21 @@ constexpr const char* kRedSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#ff0000"/></svg>)";
 constexpr const char* kBlueSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#0000ff"/></svg>)";
+
+// A picture slow to rasterise: `circles` overlapping translucent gradient
+// discs on white, `w` × `h`, so a raster asked for ahead is still under way a
+// moment later.
+std::string SlowSvg(int w, int h, int circles) {
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(w) + "' height='" +
+                      std::to_string(h) +
+                      "'><defs><radialGradient id='g'><stop offset='0' stop-color='#f00'/>"
+                      "<stop offset='1' stop-color='#00f'/></radialGradient></defs>"
+                      "<rect width='100%' height='100%' fill='#fff'/>";
+    for (int i = 0; i < circles; ++i)
+        svg += "<circle cx='" + std::to_string(i * 37 % w) + "' cy='" + std::to_string(i * 53 % h) + "' r='" +
+               std::to_string(w / 5) + "' fill='url(#g)' opacity='0.5'/>";
+    return svg + "</svg>";
+}
 
 class RenderTest : public ::testing::Test {
   protected:
@@ -809,14 +826,15 @@ TEST_F(RenderTest, APictureAtANewNearbySizeIsDrawnFromTheRasterItHasUntilTheExac
     // nearby size, scaled, while the exact one is made on a worker thread;
     // the frame after that is done draws it crisp. A size far from any it
     // has is waited for, so it never shows blurred.
+    Write(dir / "assets/art/slow.svg", SlowSvg(100, 100, 60));
     Open();
     Background({1, 1, 1, 1});
     TextureCache& cache = presenter->painter().textures();
     Image* bar = UiObject("Bar", 0, 0, 400, 400)->Add<Image>();
-    bar->picture.file = "art/bar.svg";
+    bar->picture.file = "art/slow.svg";
     auto drawnWidth = [&] {
         for (const auto& d : presenter->painter().DescribeLastFrame())
-            if (d.file.ends_with("bar.svg")) return d.texW;
+            if (d.file.ends_with("slow.svg")) return d.texW;
         return 0;
     };
     struct Case {
@@ -850,15 +868,7 @@ TEST_F(RenderTest, ALargePictureMadeAheadButNotDoneWhenItShowsIsPreviewedNotWait
     // shown, still above the canvas; the frame it slides into view on draws
     // a quarter-size preview if the whole raster is not done, and the whole
     // one once it is. A scene's first frame, or a small picture, waits.
-    std::string slow =
-        "<svg xmlns='http://www.w3.org/2000/svg' width='1920' height='1080'><defs>"
-        "<radialGradient id='g'><stop offset='0' stop-color='#f00'/>"
-        "<stop offset='1' stop-color='#00f'/></radialGradient></defs>"
-        "<rect width='1920' height='1080' fill='#fff'/>";
-    for (int i = 0; i < 400; ++i)
-        slow += "<circle cx='" + std::to_string(i * 37 % 1920) + "' cy='" + std::to_string(i * 53 % 1080) +
-                "' r='400' fill='url(#g)' opacity='0.5'/>";
-    Write(dir / "assets/art/slow.svg", slow + "</svg>");
+    Write(dir / "assets/art/slow.svg", SlowSvg(1920, 1080, 120));
     Open();
     TextureCache& cache = presenter->painter().textures();
     Image* panel = UiObject("Panel", 0, 1200, 1920, 1080)->Add<Image>();
@@ -903,14 +913,22 @@ TEST_F(RenderTest, ALargePictureMadeAheadButNotDoneWhenItShowsIsPreviewedNotWait
 }
 
 TEST_F(RenderTest, AScreenshotTakenWhileAPictureIsDrawnFromANearbySizeShowsTheExactRaster) {
+    // The bar, made slow to rasterise by faint discs over it, so its new
+    // size is still under way when the screenshot is asked for.
+    std::string bar = kBarSvg;
+    bar.erase(bar.rfind("</svg>"));
+    for (int i = 0; i < 60; ++i)
+        bar += "<circle cx='" + std::to_string(i * 37 % 100) + "' cy='" + std::to_string(i * 53 % 100) +
+               "' r='30' fill='#ffffff' opacity='0.01'/>";
+    Write(dir / "assets/art/slowbar.svg", bar + "</svg>");
     Open();
     Background({1, 1, 1, 1});
-    Image* bar = UiObject("Bar", 0, 0, 400, 400)->Add<Image>();
-    bar->picture.file = "art/bar.svg";
+    Image* picture = UiObject("Bar", 0, 0, 400, 400)->Add<Image>();
+    picture->picture.file = "art/slowbar.svg";
     Frames(1);
     // 400 → 760: the 2 px bar at 7.6× is 15 px wide, with a hard edge only
     // from its own raster; the 400 px one stretched blurs each edge.
-    bar->object().rect->sizeDelta = {760, 760};
+    picture->object().rect->sizeDelta = {760, 760};
     Frames(1);
     ASSERT_GT(presenter->painter().textures().standInsThisFrame(), 0);
     const fs::path png = dir / "shot.png";
@@ -927,6 +945,114 @@ TEST_F(RenderTest, AScreenshotTakenWhileAPictureIsDrawnFromANearbySizeShowsTheEx
     }
     EXPECT_NEAR(black, 15, 2);
     EXPECT_LE(grey, 4) << "the screenshot shows the stretched stand-in";
+}
+
+TEST_F(RenderTest, PagesUnderAnOpaquePageAreNotDrawnAndAFadingGroupShowsAsOneLayer) {
+    // A story book: three opaque pages stacked on the same rectangle, raised
+    // off the bottom of the canvas so none of them fills it, in a panel that
+    // fades as a whole over a grey room. Colours: top red, middle green,
+    // bottom blue.
+    const char* colours[] = {"#0000ff", "#00ff00", "#ff0000"};
+    const char* names[] = {"bottom", "middle", "top"};
+    for (int i = 0; i < 3; ++i)
+        Write(dir / "assets/art" / (std::string(names[i]) + ".svg"),
+              std::string("<svg xmlns='http://www.w3.org/2000/svg' width='192' height='92'><rect width='192' "
+                          "height='92' fill='") +
+                  colours[i] + "'/></svg>");
+    Open();
+    Background({0.5f, 0.5f, 0.5f, 1});
+    SceneObject* book = UiObject("Book", 0, 80, 1920, 920);
+    CanvasGroup* bookFade = book->Add<CanvasGroup>();
+    CanvasGroup* pageFade[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* page = UiObject(names[i], 0, 0, 1920, 920, book);
+        page->Add<Image>()->picture.file = std::string("art/") + names[i] + ".svg";
+        pageFade[i] = page->Add<CanvasGroup>();
+    }
+    TextureCache& cache = presenter->painter().textures();
+    Frames(1);
+    EXPECT_EQ(cache.rasterCount(), 1) << "only the top page is drawn";
+    EXPECT_EQ(cache.pending(), 1u) << "the middle page is made ahead; the bottom one waits its turn";
+    Frame f = Read();
+    EXPECT_EQ(f.At(960, 300).r, 255);
+    EXPECT_EQ(f.At(960, 300).g, 0);
+    EXPECT_EQ(f.At(960, 1060).r, 128) << "the room shows below the pages";
+
+    // The top page fades: the middle one shows through it, made ahead, and
+    // the bottom page is the one made ahead now.
+    pageFade[2]->alpha = 0.5f;
+    Frames(1);
+    EXPECT_EQ(cache.rasterNotAheadCount(), 0);
+    f = Read();
+    EXPECT_NEAR(f.At(960, 300).r, 128, 2);
+    EXPECT_NEAR(f.At(960, 300).g, 128, 2);
+    EXPECT_EQ(f.At(960, 300).b, 0) << "the bottom page stays hidden under the middle one";
+
+    // The whole book fades at once: it shows as one layer, its top page over
+    // the room, not every page blended through the others.
+    pageFade[2]->alpha = 1;
+    bookFade->alpha = 0.5f;
+    Frames(1);
+    f = Read();
+    EXPECT_NEAR(f.At(960, 300).r, 191, 2);
+    EXPECT_NEAR(f.At(960, 300).g, 64, 2);
+    EXPECT_NEAR(f.At(960, 300).b, 64, 2);
+
+    // Under a loading cover the book is made ahead the same way: the top page
+    // and the next, not the one under both.
+    bookFade->alpha = 1;
+    const int made = cache.rasterCount();  // the bottom page's among them once it is done
+    cache.Clear();
+    UiObject("Cover", 0, 0, 1920, 1080)->Add<Image>()->color = {0, 0, 0, 1};
+    Frames(1);
+    EXPECT_EQ(cache.rasterCount(), made) << "nothing new drawn";
+    EXPECT_EQ(cache.pending(), 2u) << "the top and middle pages under way, the bottom one waiting";
+}
+
+TEST_F(RenderTest, RastersAskedAheadBeyondTheWorkersAreAllMadeOrDroppedUnmade) {
+    // More rasters asked for ahead than there are workers: each one taken is
+    // the right size, made ahead (by a worker, or by the caller when it was
+    // still queued), and those never taken are dropped with the cache (the
+    // sanitizer build checks that none of their pixels leak).
+    Open();
+    TextureCache& cache = presenter->painter().textures();
+    const std::string red = (dir / "assets/art/red.svg").string();
+    const int kAsked = 4 * TextureCache::WorkerCount() + 4;
+    for (int i = 0; i < kAsked; ++i) cache.Prefetch(red, float(200 + 40 * i), float(200 + 40 * i));
+    EXPECT_EQ(cache.pending(), size_t(kAsked));
+    for (int i = kAsked; i-- > kAsked / 2;) {
+        const TextureCache::Entry* e = cache.Get(red, float(200 + 40 * i), float(200 + 40 * i));
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->width, TextureCache::QuantiseRasterSize(float(200 + 40 * i)));
+    }
+    EXPECT_EQ(cache.rasterNotAheadCount(), 0);
+    EXPECT_EQ(cache.pending(), size_t(kAsked / 2));
+    cache.Clear();
+    EXPECT_EQ(cache.pending(), 0u);
+    for (int i = 0; i < kAsked; ++i) cache.Prefetch(red, float(300 + 40 * i), float(300 + 40 * i));
+    // The world, and the cache with it, goes with these still queued.
+}
+
+TEST(TextureCacheWorkers, AreOneFewerThanTheCoresTheProcessMayRunOnAndAtLeastOne) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    const int cores = CPU_COUNT(&all);
+    struct Case {
+        int cores, workers;
+    } cases[] = {{1, 1}, {2, 1}, {3, 2}, {5, 4}, {8, 4}};
+    for (const Case& c : cases) {
+        if (c.cores > cores) continue;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < c.cores; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &some);
+                ++taken;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(TextureCache::WorkerCount(), c.workers) << c.cores << " cores";
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 TEST_F(RenderTest, PicturesNotDrawnThisFrameGoOnceTheTexturesExceedTheirBudget) {
