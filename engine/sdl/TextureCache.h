@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/sdl/RasterStore.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -62,6 +63,11 @@ class TextureCache {
     // wait: from its texture, or from a raster made ahead that is done. Nothing
     // while neither is ready (a caller that must not wait looks again later).
     std::optional<bool> KnownOpaque(const std::string& absolutePath, float drawnW, float drawnH);
+
+    // Keeps the SVG rasters it makes in `dir` between runs, and reads them back
+    // from there (none: every picture is rasterised afresh each run). Called
+    // before the first picture is drawn.
+    void KeepRastersIn(const std::filesystem::path& dir);
 
     // --- Frame bookkeeping ---
     // Drops textures not drawn in the last few seconds of frames, and, while
@@ -115,8 +121,10 @@ class TextureCache {
     struct Raster {
         SDL_Surface* surface = nullptr;
         bool opaque = false;
+        bool fromStore = false;  // read back, not made
     };
-    static Raster RasteriseSvg(const std::string& path, int rasterW);
+    static Raster RasteriseSvg(RasterStore* store, const std::string& path, int rasterW, bool keep);
+    std::unique_ptr<RasterStore> store_;
     // One raster asked for ahead: queued, being made (by a worker or the main
     // thread), or done. Guarded by the queue's mutex.
     struct Task {
@@ -124,7 +132,12 @@ class TextureCache {
         int rasterW = 0;
         enum class State { Queued, Making, Done } state = State::Queued;
         Raster raster;
+        // Not a raster to make but one the main thread made, to be kept in
+        // the store off the main thread (the task owns this copy).
+        SDL_Surface* toKeep = nullptr;
     };
+    // Has a worker keep a raster the main thread just made.
+    void KeepLater(const std::string& path, int rasterW, const SDL_Surface* raster);
     // Waits for (or makes, when still queued) the task's raster and hands it over.
     Raster Take(const std::shared_ptr<Task>& task);
     bool IsDone(const Task& task);
