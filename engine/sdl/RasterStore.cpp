@@ -22,7 +22,7 @@ namespace {
 // pitch-free pixel bytes, deflated bytes (all little-endian 32-bit), then the
 // deflated rows.
 constexpr char kMagic[8] = {'J', 'X', 'P', 'X', '1', 0, 0, 0};
-constexpr size_t kHeader = sizeof kMagic + 5 * 4;
+constexpr size_t kHeader = sizeof kMagic + size_t(5) * 4;
 constexpr int kMaxSide = 16384;
 
 uint64_t Fnv1a64(const std::string& bytes) {

@@ -87,7 +87,8 @@ void TextureCache::Clear() {
     // way are waited for, so that no surface outlives the cache.
     {
         std::unique_lock lock(queueMutex_);
-        for (auto& [key, task] : pending_) {
+        for (auto& entry : pending_) {
+            const std::shared_ptr<Task>& task = entry.second;
             if (task->state == Task::State::Queued) {
                 if (auto q = std::find(queue_.begin(), queue_.end(), task); q != queue_.end())
                     queue_.erase(q);
