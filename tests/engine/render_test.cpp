@@ -834,7 +834,7 @@ TEST_F(RenderTest, RastersAskedAheadBeyondTheWorkersAreAllMadeOrDroppedUnmade) {
     // More rasters asked for ahead than there are workers: each one taken is
     // the right size, made ahead (by a worker, or by the caller when it was
     // still queued), and those never taken are dropped with the cache (the
-    // sanitizer build checks that none of their pixels leak).
+    // game under the sanitizers and valgrind checks that none of their pixels leak).
     Open();
     TextureCache& cache = presenter->painter().textures();
     const std::string red = (dir / "assets/art/red.svg").string();
