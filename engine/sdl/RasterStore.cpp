@@ -24,6 +24,8 @@ namespace {
 constexpr char kMagic[8] = {'J', 'X', 'P', 'X', '1', 0, 0, 0};
 constexpr size_t kHeader = sizeof kMagic + size_t(5) * 4;
 constexpr int kMaxSide = 16384;
+// Free space a raster is not written into.
+constexpr uintmax_t kKeepFree = uintmax_t(16) << 20;
 
 uint64_t Fnv1a64(const std::string& bytes) {
     uint64_t h = 0xcbf29ce484222325ull;
@@ -150,6 +152,9 @@ void RasterStore::Save(const std::string& svgPath, int rasterW, const SDL_Surfac
     static std::atomic<unsigned> serial{0};
     std::error_code ec;
     fs::create_directories(dir_, ec);
+    // The saves share this disk: a raster never takes the room a save needs.
+    const fs::space_info room = fs::space(dir_, ec);
+    if (ec || room.available < out.size() + kKeepFree) return;
     const fs::path tmp = dir_ / (file.filename().string() + ".tmp" + std::to_string(SDL_GetTicks()) + "-" +
                                  std::to_string(++serial));
     {

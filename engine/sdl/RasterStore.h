@@ -4,7 +4,9 @@
 // the SVG's bytes and the raster width, so an edited picture never matches an
 // old raster; each holds the pixels deflated, with their size and layout, and
 // is checked whole when read: a damaged or foreign file is ignored and removed.
-// The folder is kept under a size cap, the least recently written going first.
+// The folder is kept under a size cap, the least recently written going first,
+// and nothing is written to a disk with less than 16 MB free besides it: the
+// player's saves share that disk and come first.
 // Every call may come from any thread.
 #pragma once
 
