@@ -63,7 +63,8 @@ struct Options {
     std::string script;
     std::string screenshot;
     int windowWidth = 0, windowHeight = 0;  // 0: the default size
-    std::string screenshotDir;  // where a script's relative screenshot names go
+    std::string screenshotDir;              // where a script's relative screenshot names go
+    std::string rasterDir;                  // where pictures' rasters are kept; empty: DATA_DIR/rasters
     std::vector<std::filesystem::path> assetDirs;
     // The title screen over the first workshop: on by default for a window
     // without a script (a player's launch), off otherwise; --title / --no-title.
@@ -71,15 +72,18 @@ struct Options {
 };
 
 void Usage() {
-    std::fprintf(stderr,
-                 "usage: jiangxin [--headless] [--data-dir DIR] [--seed N] [--scene NAME]\n"
-                 "                [--frames N] [--script FILE] [--screenshot FILE.png]\n"
-                 "                [--screenshot-dir DIR]  (for the script's screenshots)\n"
-                 "                [--window-size WxH]  (headless: the output screenshots show, bars included)\n"
-                 "                [--assets DIR]...  (default: the assets next to the executable)\n"
-                 "                [--title | --no-title]  (the title screen; default: only in a window\n"
-                 "                without --script)\n"
-                 "       jiangxin --validate [--assets DIR]...  (checks every scene and template)\n");
+    std::fprintf(
+        stderr,
+        "usage: jiangxin [--headless] [--data-dir DIR] [--seed N] [--scene NAME]\n"
+        "                [--frames N] [--script FILE] [--screenshot FILE.png]\n"
+        "                [--screenshot-dir DIR]  (for the script's screenshots)\n"
+        "                [--window-size WxH]  (headless: the output screenshots show, bars included)\n"
+        "                [--assets DIR]...  (default: the assets next to the executable)\n"
+        "                [--title | --no-title]  (the title screen; default: only in a window\n"
+        "                without --script)\n"
+        "                [--raster-dir DIR]  (pictures' rasters kept between runs; default:\n"
+        "                the data folder's rasters/)\n"
+        "       jiangxin --validate [--assets DIR]...  (checks every scene and template)\n");
 }
 
 // The most frames `--frames` may ask for: a day at 60 frames a second. Enough
@@ -131,6 +135,10 @@ std::optional<Options> Parse(int argc, char** argv) {
             const char* v = next();
             if (!v) return std::nullopt;
             o.dataDir = v;
+        } else if (a == "--raster-dir") {
+            const char* v = next();
+            if (!v) return std::nullopt;
+            o.rasterDir = v;
         } else if (a == "--seed") {
             const char* v = next();
             if (!v) return std::nullopt;
@@ -276,6 +284,8 @@ int main(int argc, char** argv) {
     app::GameWorldOptions go;
     go.display = true;
     go.presenter.headless = opt.headless;
+    go.presenter.rasterDir =
+        opt.rasterDir.empty() ? world.options().dataDir / "rasters" : std::filesystem::path(opt.rasterDir);
     if (opt.windowWidth > 0) {
         go.presenter.windowWidth = go.presenter.headlessWidth = opt.windowWidth;
         go.presenter.windowHeight = go.presenter.headlessHeight = opt.windowHeight;

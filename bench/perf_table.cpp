@@ -6,7 +6,8 @@
 //   start      the real game binary from exec to exit after its first drawn frame
 //              of a new game's workshop, against bare_sdl opening a window with the
 //              same driver and renderer and presenting one frame (pairs of runs,
-//              in turn; medians, and the median of the pair ratios)
+//              in turn; medians, and the median of the pair ratios), at a first
+//              launch and at a later one that reads its pictures' rasters back
 //   frame      the busiest moment of each scene in the playthrough (the frame with
 //              the most drawing steps), drawn afresh a number of times, against
 //              bare_sdl drawing the same pictures and labels (the same files at the
@@ -18,7 +19,8 @@
 //              prologue's page turns, on the fixed 1/60 s clock
 //   memory     peak resident memory of the game playing the playthrough (the
 //              process that played it for the frame rows, else the real binary),
-//              against bare_sdl's one frame under the same driver and renderer
+//              against bare_sdl's one frame under the same driver and renderer,
+//              and against bare_sdl drawing the busiest frames
 //   idle       CPU of the still workshop in a real window over 10 s, against a bare
 //              window that clears and presents with vsync
 //   size       the stripped binary, the assets, the font subset, and the libraries
@@ -146,6 +148,9 @@ bool playFailed = false;  // a script of the playthrough failed a check
 // The peak memory of the process that played the playthrough for the frame
 // rows, by renderer: the memory rows take it rather than play it once more.
 std::map<std::string, double> playedPeakMb;
+// The most memory bare SDL took to draw one of the playthrough's busiest frames
+// (its pictures and labels from textures of its own), per renderer.
+std::map<std::string, double> bareDrawPeakMb;
 
 std::string Fmt(const char* f, double v) {
     char b[64];
@@ -203,38 +208,50 @@ void StartRows(const Settings& s) {
     };
     const Case cases[] = {
         {"window", false, nullptr}, {"offscreen", true, "opengles2"}, {"offscreen", true, "software"}};
-    for (const Case& c : cases) {
-        if (!c.headless && !display) {
-            rows.push_back({"start, window", "no display", "", "", "≤3×"});
-            continue;
+    for (const Case& c : cases)
+        for (bool later : {false, true}) {
+            if (!c.headless && !display) {
+                if (!later) rows.push_back({"start, window", "no display", "", "", "≤3×"});
+                continue;
+            }
+            std::map<std::string, std::string> env{{"SDL_AUDIODRIVER", "dummy"}};
+            if (c.renderer) env["SDL_RENDER_DRIVER"] = c.renderer;
+            // A first launch rasterises every picture; a later one reads back the
+            // rasters the game kept (warmed here by two untimed launches).
+            const fs::path rasters =
+                s.scratch / (std::string("rasters-") + c.name + (c.renderer ? c.renderer : ""));
+            fs::remove_all(rasters);
+            auto launch = [&](int i) {
+                const fs::path data = s.scratch / ("start-" + std::to_string(i));
+                fs::remove_all(data);
+                std::vector<std::string> g{JX_GAME_BINARY, "--data-dir", data.string(), "--frames", "1"};
+                if (c.headless) g.insert(g.begin() + 1, "--headless");
+                if (later) g.insert(g.end(), {"--raster-dir", rasters.string()});
+                return Spawn(g, env, s.scratch);
+            };
+            if (later) launch(-1), launch(-1);
+            std::vector<double> game, bare, ratio;
+            std::string renderer;
+            for (int i = 0; i < s.startPairs; ++i) {
+                Spawned a = launch(i);
+                std::vector<std::string> b{JX_BARE_BINARY, "window"};
+                if (c.headless) b.push_back("--headless");
+                Spawned z = Spawn(b, env, s.scratch);
+                if (!a.ok || !z.ok) continue;
+                renderer = Field(z.out, "renderer");
+                game.push_back(a.wallSeconds * 1000);
+                bare.push_back(z.wallSeconds * 1000);
+                ratio.push_back(a.wallSeconds / z.wallSeconds);
+            }
+            std::string what = std::string("start to first frame, ") + c.name + " (" + renderer + ", " +
+                               (later ? "later launch" : "first launch") + ")";
+            if (game.empty()) {
+                rows.push_back({what, "failed", "", "", "≤3×"});
+                continue;
+            }
+            rows.push_back({what, Fmt("%.0f ms", Median(game)), Fmt("%.0f ms", Median(bare)),
+                            Fmt("%.2f×", Median(ratio)), "≤3×"});
         }
-        std::map<std::string, std::string> env{{"SDL_AUDIODRIVER", "dummy"}};
-        if (c.renderer) env["SDL_RENDER_DRIVER"] = c.renderer;
-        std::vector<double> game, bare, ratio;
-        std::string renderer;
-        for (int i = 0; i < s.startPairs; ++i) {
-            const fs::path data = s.scratch / ("start-" + std::to_string(i));
-            fs::remove_all(data);
-            std::vector<std::string> g{JX_GAME_BINARY, "--data-dir", data.string(), "--frames", "1"};
-            if (c.headless) g.insert(g.begin() + 1, "--headless");
-            Spawned a = Spawn(g, env, s.scratch);
-            std::vector<std::string> b{JX_BARE_BINARY, "window"};
-            if (c.headless) b.push_back("--headless");
-            Spawned z = Spawn(b, env, s.scratch);
-            if (!a.ok || !z.ok) continue;
-            renderer = Field(z.out, "renderer");
-            game.push_back(a.wallSeconds * 1000);
-            bare.push_back(z.wallSeconds * 1000);
-            ratio.push_back(a.wallSeconds / z.wallSeconds);
-        }
-        std::string what = std::string("start to first frame, ") + c.name + " (" + renderer + ")";
-        if (game.empty()) {
-            rows.push_back({what, "failed", "", "", "≤3×"});
-            continue;
-        }
-        rows.push_back({what, Fmt("%.0f ms", Median(game)), Fmt("%.0f ms", Median(bare)),
-                        Fmt("%.2f×", Median(ratio)), "≤3×"});
-    }
 }
 
 // --- Playthrough in process: frames, busiest moments, scene changes ---
@@ -467,6 +484,7 @@ void PlayRows(const Settings& s) {
                 {JX_BARE_BINARY, "draw", b.list.string(), font, std::to_string(std::max(30, s.redraws))},
                 {{"SDL_RENDER_DRIVER", renderer}}, s.scratch);
             const double bare = z.ok ? std::atof(Field(z.out, "ms").c_str()) : 0;
+            if (z.ok) bareDrawPeakMb[renderer] = std::max(bareDrawPeakMb[renderer], z.peakMb);
             rows.push_back(
                 {"busiest frame, " + scene + " (" + renderer + ", " + std::to_string(b.steps) + " steps)",
                  Fmt("%.2f ms", b.drawMs), z.ok ? Fmt("%.2f ms", bare) : "failed", Ratio(b.drawMs, bare),
@@ -506,6 +524,14 @@ void MemoryRows(const Settings& s) {
                             (played ? ", the frame rows' run)" : ")"),
                         Fmt("%.1f MB", peak) + (ok ? "" : " (a script failed)"), Fmt("%.1f MB", b.peakMb),
                         Ratio(peak, b.peakMb), "≤1.5×"});
+        // The same peak against what SDL alone needs to show the game's
+        // busiest frames: the cost of the game beyond its pictures.
+        if (bareDrawPeakMb.count(renderer))
+            rows.push_back(
+                {std::string("peak memory, playthrough against bare SDL drawing its busiest frames (") +
+                     renderer + ")",
+                 Fmt("%.1f MB", peak), Fmt("%.1f MB", bareDrawPeakMb[renderer]),
+                 Ratio(peak, bareDrawPeakMb[renderer]), ""});
     }
 }
 

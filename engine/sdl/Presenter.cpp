@@ -169,6 +169,7 @@ bool Presenter::Open(std::string& error) {
     world_.log.Info("text font: " + font.path +
                     (font.index ? " (face " + std::to_string(font.index) + ")" : ""));
     painter_ = std::make_unique<Painter>(renderer_, world_, font);
+    if (!options_.rasterDir.empty()) painter_->textures().KeepRastersIn(options_.rasterDir);
     if (!UpdateLayout()) {
         error = std::string("canvas target: ") + SDL_GetError();
         return false;

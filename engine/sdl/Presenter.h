@@ -18,6 +18,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,9 @@ struct PresenterOptions {
     // assets, else the system's Simplified Chinese face.
     FontFace font;
     bool vsync = true;
+    // Where SVG rasters are kept between runs (TextureCache::KeepRastersIn);
+    // empty: nowhere, every picture is rasterised afresh.
+    std::filesystem::path rasterDir;
 };
 
 // An SDL key code → our key; Key::None for keys the game does not use.

@@ -83,6 +83,8 @@ TextureCache::~TextureCache() {
     {
         std::lock_guard lock(queueMutex_);
         stopping_ = true;
+        for (const auto& task : queue_)
+            if (task->toKeep) SDL_FreeSurface(task->toKeep);
         queue_.clear();
     }
     queued_.notify_all();
@@ -119,19 +121,31 @@ size_t PixelBytes(const TextureCache::Entry& e) {
 }
 }  // namespace
 
-// Rasterises an SVG file at `rasterW` pixels wide, puts it in `format` and
-// looks at its alpha; safe on any thread (it touches no renderer).
-TextureCache::Raster TextureCache::RasteriseSvg(const std::string& path, int rasterW, uint32_t format) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, rasterW, 0) : nullptr;
-    if (rw) SDL_RWclose(rw);
+// Rasterises an SVG file at `rasterW` pixels wide (or reads the raster back
+// from the store), puts it in `format` and looks at its alpha; safe on any
+// thread (it touches no renderer). With `keep`, a raster made here is written
+// to the store: workers do that, the main thread does not spend a frame on it.
+TextureCache::Raster TextureCache::RasteriseSvg(RasterStore* store, const std::string& path, int rasterW,
+                                                bool keep, uint32_t format) {
+    SDL_Surface* s = store ? store->Load(path, rasterW) : nullptr;
+    const bool fromStore = s != nullptr;
+    if (!s) {
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        s = rw ? IMG_LoadSizedSVG_RW(rw, rasterW, 0) : nullptr;
+        if (rw) SDL_RWclose(rw);
+    }
     if (s && format != SDL_PIXELFORMAT_UNKNOWN && s->format->format != format) {
         if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, format, 0)) {
             SDL_FreeSurface(s);
             s = c;
         }
     }
-    return {s, s && IsOpaque(s)};
+    if (s && !fromStore && store && keep) store->Save(path, rasterW, s);
+    return {s, s && IsOpaque(s), fromStore};
+}
+
+void TextureCache::KeepRastersIn(const std::filesystem::path& dir) {
+    store_ = dir.empty() ? nullptr : std::make_unique<RasterStore>(dir);
 }
 
 int TextureCache::RasterWidth(const Info& info, float drawnW, float drawnH) const {
@@ -160,9 +174,16 @@ void TextureCache::WorkerLoop() {
         if (stopping_) return;
         std::shared_ptr<Task> task = std::move(queue_.front());
         queue_.pop_front();
+        if (task->toKeep) {
+            lock.unlock();
+            if (store_) store_->Save(task->path, task->rasterW, task->toKeep);
+            SDL_FreeSurface(task->toKeep);
+            lock.lock();
+            continue;
+        }
         task->state = Task::State::Making;
         lock.unlock();
-        Raster r = RasteriseSvg(task->path, task->rasterW, task->format);
+        Raster r = RasteriseSvg(store_.get(), task->path, task->rasterW, true, task->format);
         lock.lock();
         task->raster = r;
         task->state = Task::State::Done;
@@ -172,19 +193,40 @@ void TextureCache::WorkerLoop() {
 
 TextureCache::Raster TextureCache::Take(const std::shared_ptr<Task>& task) {
     std::unique_lock lock(queueMutex_);
+    const SDL_Surface* made = nullptr;
     if (task->state == Task::State::Queued) {
         // Not started: the caller needs it now, so it is made here rather than
         // after everything queued before it.
         queue_.erase(std::find(queue_.begin(), queue_.end(), task));
         task->state = Task::State::Making;
         lock.unlock();
-        Raster r = RasteriseSvg(task->path, task->rasterW, task->format);
+        Raster r = RasteriseSvg(store_.get(), task->path, task->rasterW, false, task->format);
         lock.lock();
         task->raster = r;
         task->state = Task::State::Done;
+        made = r.surface;
     }
     done_.wait(lock, [&] { return task->state == Task::State::Done; });
-    return task->raster;
+    const Raster r = task->raster;
+    lock.unlock();
+    if (made && !r.fromStore) KeepLater(task->path, task->rasterW, made);
+    return r;
+}
+
+void TextureCache::KeepLater(const std::string& path, int rasterW, const SDL_Surface* raster) {
+    if (!store_ || !raster) return;
+    SDL_Surface* copy = SDL_DuplicateSurface(const_cast<SDL_Surface*>(raster));
+    if (!copy) return;
+    auto task = std::make_shared<Task>();
+    task->path = path;
+    task->rasterW = rasterW;
+    task->toKeep = copy;
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back(std::move(task));
+        while (int(workers_.size()) < WorkerCount()) workers_.emplace_back([this] { WorkerLoop(); });
+    }
+    queued_.notify_one();
 }
 
 bool TextureCache::IsDone(const Task& task) {
@@ -369,7 +411,8 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
             raster = Take(p->second);  // made ahead on a worker thread (waits if still under way)
             pending_.erase(p);
         } else {
-            raster = RasteriseSvg(path, rasterW, textureFormat_);
+            raster = RasteriseSvg(store_.get(), path, rasterW, false, textureFormat_);
+            if (!raster.fromStore) KeepLater(path, rasterW, raster.surface);
             ++rasterNotAhead_;
         }
         c = Adopt(key, raster);
@@ -394,7 +437,8 @@ TextureCache::Cached* TextureCache::StandIn(const std::string& path, int rasterW
     if (auto it = textures_.find(previewKey); it != textures_.end()) return &it->second;
     if (pending_.count(previewKey)) return nullptr;
     ++previewCount_;
-    return Adopt(previewKey, RasteriseSvg(path, std::get<1>(previewKey), textureFormat_), true);
+    return Adopt(previewKey, RasteriseSvg(store_.get(), path, std::get<1>(previewKey), false, textureFormat_),
+                 true);
 }
 
 void TextureCache::TakePending(PendingMap::iterator p) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/sdl/RasterStore.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -88,6 +89,10 @@ class TextureCache {
     // Waits for every raster asked for ahead and takes it into a texture, so
     // the next frame draws no stand-in (a screenshot is of the settled picture).
     void WaitForPending();
+    // Keeps the SVG rasters it makes in `dir` between runs, and reads them back
+    // from there (none: every picture is rasterised afresh each run). Called
+    // before the first picture is drawn.
+    void KeepRastersIn(const std::filesystem::path& dir);
 
     // --- Frame bookkeeping ---
     // Drops textures not drawn in the last few seconds of frames, and, while
@@ -143,10 +148,13 @@ class TextureCache {
     struct Raster {
         SDL_Surface* surface = nullptr;
         bool opaque = false;
+        bool fromStore = false;  // read back, not made
     };
     // `format`: the pixel layout the renderer's textures take, so making the
     // texture is a plain copy (unknown: the rasteriser's own).
-    static Raster RasteriseSvg(const std::string& path, int rasterW, uint32_t format);
+    static Raster RasteriseSvg(RasterStore* store, const std::string& path, int rasterW, bool keep,
+                               uint32_t format);
+    std::unique_ptr<RasterStore> store_;
     // Makes a texture of a finished raster and keeps it; null when it failed.
     // A preview is not counted among the rasters.
     Cached* Adopt(const std::tuple<std::string, int>& key, Raster raster, bool preview = false);
@@ -162,7 +170,12 @@ class TextureCache {
         Raster raster;
         uint32_t format = 0;  // the layout to put it in (see RasteriseSvg)
         uint64_t since = 0;   // the frame (counted by BeginFrame) it was asked for in; main thread only
+        // Not a raster to make but one the main thread made, to be kept in
+        // the store off the main thread (the task owns this copy).
+        SDL_Surface* toKeep = nullptr;
     };
+    // Has a worker keep a raster the main thread just made.
+    void KeepLater(const std::string& path, int rasterW, const SDL_Surface* raster);
     // Waits for (or makes, when still queued) the task's raster and hands it over.
     Raster Take(const std::shared_ptr<Task>& task);
     bool IsDone(const Task& task);

@@ -21,6 +21,7 @@
 #include "engine/scene/World.h"
 #include "engine/sdl/Letterbox.h"
 #include "engine/sdl/Presenter.h"
+#include "engine/sdl/RasterStore.h"
 #include "engine/sdl/TextRenderer.h"
 #include "engine/ui/Camera2D.h"
 #include "engine/ui/CanvasGroup.h"
@@ -1013,7 +1014,7 @@ TEST_F(RenderTest, RastersAskedAheadBeyondTheWorkersAreAllMadeOrDroppedUnmade) {
     // More rasters asked for ahead than there are workers: each one taken is
     // the right size, made ahead (by a worker, or by the caller when it was
     // still queued), and those never taken are dropped with the cache (the
-    // sanitizer build checks that none of their pixels leak).
+    // game under the sanitizers and valgrind checks that none of their pixels leak).
     Open();
     TextureCache& cache = presenter->painter().textures();
     const std::string red = (dir / "assets/art/red.svg").string();
@@ -1023,7 +1024,8 @@ TEST_F(RenderTest, RastersAskedAheadBeyondTheWorkersAreAllMadeOrDroppedUnmade) {
     for (int i = kAsked; i-- > kAsked / 2;) {
         const TextureCache::Entry* e = cache.Get(red, float(200 + 40 * i), float(200 + 40 * i));
         ASSERT_TRUE(e);
-        EXPECT_EQ(e->width, TextureCache::QuantiseRasterSize(float(200 + 40 * i)));
+        EXPECT_GE(e->width, 200 + 40 * i);
+        EXPECT_LE(e->width, (200 + 40 * i) * 17 / 16 + 1);
     }
     EXPECT_EQ(cache.rasterNotAheadCount(), 0);
     EXPECT_EQ(cache.pending(), size_t(kAsked / 2));
@@ -1031,6 +1033,33 @@ TEST_F(RenderTest, RastersAskedAheadBeyondTheWorkersAreAllMadeOrDroppedUnmade) {
     EXPECT_EQ(cache.pending(), 0u);
     for (int i = 0; i < kAsked; ++i) cache.Prefetch(red, float(300 + 40 * i), float(300 + 40 * i));
     // The world, and the cache with it, goes with these still queued.
+}
+
+TEST_F(RenderTest, ARasterKeptFromAnEarlierRunIsReadBackInsteadOfMade) {
+    Open();
+    TextureCache& cache = presenter->painter().textures();
+    cache.KeepRastersIn(dir / "rasters");
+    const std::string blue = (dir / "assets/art/blue.svg").string();
+    // Made ahead (by a worker, or by this thread if none had started it),
+    // the raster is kept, by a worker.
+    cache.Prefetch(blue, 100, 100);
+    ASSERT_TRUE(cache.Get(blue, 100, 100));
+    RasterStore store(dir / "rasters");
+    for (int i = 0; i < 500 && !fs::exists(store.FileFor(blue, 100)); ++i) SDL_Delay(10);
+    EXPECT_TRUE(fs::exists(store.FileFor(blue, 100)));
+
+    // What is kept is what a later run draws: a red raster kept under the
+    // blue picture's name shows red.
+    SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(red, nullptr, 0xffff0000u);
+    store.Save(blue, 100, red);
+    SDL_FreeSurface(red);
+    cache.Clear();
+    UiObject("Swatch", 0, 0, 100, 100)->Add<Image>()->picture.file = "art/blue.svg";
+    Frames(1);
+    const Frame f = Read();
+    EXPECT_EQ(f.At(960, 540).r, 255);
+    EXPECT_EQ(f.At(960, 540).b, 0);
 }
 
 TEST(TextureCacheWorkers, AreOneFewerThanTheCoresTheProcessMayRunOnAndAtLeastOne) {

@@ -60,6 +60,10 @@ for f in inventory.dat inventory.dat.bak prefs.json prefs.json.bak; do
   cp "$data/$f" "$work/kept/$f"
 done
 
+# The pictures' rasters are kept only where they leave room for the saves.
+if [ -z "$(ls -A "$data/rasters" 2>/dev/null)" ]; then pass "no picture's raster takes the small disk's room"; else
+  fail "rasters were written to the small disk"; ls -la "$data/rasters"; fi
+
 # Fill the file system: blocks first, then what a small file more would take.
 dd if=/dev/zero of="$data/filler" bs=1k 2>/dev/null
 head -c 100 /dev/zero > "$data/filler2" 2>/dev/null
