@@ -379,12 +379,13 @@ void Play(const Settings& s, const char* renderer, const fs::path& outDir) {
             if (s.trace && (ms >= 25 || changing != (panelAfter || coverAfter))) {
                 const auto& t = p.painter().textures();
                 std::fprintf(stderr,
-                             "%s frame %d of %s: %.1f ms, %d rasters (%d not ahead), %zu textures of %.0f "
-                             "MB%s%s%s%s\n",
+                             "%s frame %d of %s: %.1f ms, %d rasters (%d not ahead), %d stand-ins (%d "
+                             "previews), %zu textures of %.0f MB%s%s%s%s\n",
                              script.c_str(), sceneFrames, after.c_str(), ms, t.rasterCount(),
-                             t.rasterNotAheadCount(), t.size(), double(t.bytes()) / 1e6,
-                             p.drewLastFrame() ? "" : ", not drawn", changing ? ", changing" : "",
-                             panelAfter ? ", panel" : "", coverAfter ? ", cover" : "");
+                             t.rasterNotAheadCount(), t.standInCount(), t.previewCount(), t.size(),
+                             double(t.bytes()) / 1e6, p.drewLastFrame() ? "" : ", not drawn",
+                             changing ? ", changing" : "", panelAfter ? ", panel" : "",
+                             coverAfter ? ", cover" : "");
             }
             if (!changing && (panelBefore || panelAfter)) {
                 changing = true;

@@ -291,6 +291,11 @@ bool Painter::MayOcclude(const CanvasElement& el) {
 std::optional<Painter::Occluder> Painter::AsOccluder(const CanvasElement& el, bool wait) {
     if (!MayOcclude(el)) return std::nullopt;
     const Rect r = Upright(el.rect);
+    // Off the canvas (a panel about to slide in) it hides nothing that is
+    // drawn, and its raster is not waited for.
+    if (r.x >= kCanvasWidth / 2 || r.y >= kCanvasHeight / 2 || r.x + r.w <= -kCanvasWidth / 2 ||
+        r.y + r.h <= -kCanvasHeight / 2)
+        return std::nullopt;
     if (!el.image->picture.empty()) {
         const std::string* path = Resolve(el.image->picture.file);
         if (!path) return std::nullopt;

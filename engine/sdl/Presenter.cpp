@@ -217,6 +217,9 @@ void Presenter::Draw() {
         world_.log.Error(std::string("canvas target lost: ") + SDL_GetError());
         return;
     }
+    // One raster made ahead and done becomes a texture each frame, so the
+    // frame that first draws them (a cover lifting) does not make them all.
+    painter_->textures().BeginFrame();
     // A still scene is not drawn again: the target and the window keep the last frame.
     bool changed = painter_->Prepare(targetW_, targetH_);
     if (!changed && !stale_) {
@@ -282,7 +285,14 @@ void Presenter::WaitForNextFrame() {
 
 bool Presenter::SaveScreenshot(const std::string& pngPath) {
     // A skipped frame showed what the target holds; a target that lost its
-    // pixels, or was never drawn, is drawn now.
+    // pixels, or was never drawn, is drawn now. A frame that drew a picture
+    // scaled from a nearby size while its exact raster was under way is drawn
+    // again once that raster is done, so a screenshot never depends on how
+    // fast a worker thread was.
+    if (painter_->textures().standInsThisFrame() > 0) {
+        painter_->textures().WaitForPending();
+        MarkStale();
+    }
     if (stale_) Draw();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, targetW_, targetH_, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!s) {

@@ -61,11 +61,21 @@ bool EndsWithSvg(const std::string& path) {
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_(log) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0) info.num_texture_formats = 0;
+    if (info.max_texture_width > 0)
         maxTexture_ =
             std::min(info.max_texture_width, info.max_texture_height > 0 ? info.max_texture_height : 4096);
     maxTexture_ = std::min(maxTexture_, 8192);
+    // The first layout with alpha the renderer's textures take: a raster made
+    // in it on the worker thread becomes a texture by a copy, not a conversion.
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        const Uint32 f = info.texture_formats[i];
+        if (!SDL_ISPIXELFORMAT_FOURCC(f) && SDL_ISPIXELFORMAT_ALPHA(f) && SDL_BYTESPERPIXEL(f) == 4) {
+            textureFormat_ = f;
+            break;
+        }
+    }
 }
 
 TextureCache::~TextureCache() {
@@ -99,6 +109,7 @@ void TextureCache::Clear() {
         }
     }
     pending_.clear();
+    standInFor_.clear();
     for (auto& [key, c] : textures_) SDL_DestroyTexture(c.entry.texture);
     textures_.clear();
     bytes_ = 0;
@@ -111,19 +122,25 @@ size_t PixelBytes(const TextureCache::Entry& e) {
 }  // namespace
 
 // Rasterises an SVG file at `rasterW` pixels wide (or reads the raster back
-// from the store) and looks at its alpha; safe on any thread (it touches no
-// renderer). With `keep`, a raster made here is written to the store: workers
-// do that, the main thread does not spend a frame on it.
+// from the store), puts it in `format` and looks at its alpha; safe on any
+// thread (it touches no renderer). With `keep`, a raster made here is written
+// to the store: workers do that, the main thread does not spend a frame on it.
 TextureCache::Raster TextureCache::RasteriseSvg(RasterStore* store, const std::string& path, int rasterW,
-                                                bool keep) {
+                                                bool keep, uint32_t format) {
     SDL_Surface* s = store ? store->Load(path, rasterW) : nullptr;
     const bool fromStore = s != nullptr;
     if (!s) {
         SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
         s = rw ? IMG_LoadSizedSVG_RW(rw, rasterW, 0) : nullptr;
         if (rw) SDL_RWclose(rw);
-        if (s && store && keep) store->Save(path, rasterW, s);
     }
+    if (s && format != SDL_PIXELFORMAT_UNKNOWN && s->format->format != format) {
+        if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, format, 0)) {
+            SDL_FreeSurface(s);
+            s = c;
+        }
+    }
+    if (s && !fromStore && store && keep) store->Save(path, rasterW, s);
     return {s, s && IsOpaque(s), fromStore};
 }
 
@@ -166,7 +183,7 @@ void TextureCache::WorkerLoop() {
         }
         task->state = Task::State::Making;
         lock.unlock();
-        Raster r = RasteriseSvg(store_.get(), task->path, task->rasterW, true);
+        Raster r = RasteriseSvg(store_.get(), task->path, task->rasterW, true, task->format);
         lock.lock();
         task->raster = r;
         task->state = Task::State::Done;
@@ -183,7 +200,7 @@ TextureCache::Raster TextureCache::Take(const std::shared_ptr<Task>& task) {
         queue_.erase(std::find(queue_.begin(), queue_.end(), task));
         task->state = Task::State::Making;
         lock.unlock();
-        Raster r = RasteriseSvg(store_.get(), task->path, task->rasterW, false);
+        Raster r = RasteriseSvg(store_.get(), task->path, task->rasterW, false, task->format);
         lock.lock();
         task->raster = r;
         task->state = Task::State::Done;
@@ -230,6 +247,8 @@ void TextureCache::Prefetch(const std::string& path, float drawnW, float drawnH)
     auto task = std::make_shared<Task>();
     task->path = path;
     task->rasterW = rasterW;
+    task->format = textureFormat_;
+    task->since = begun_;
     pending_.emplace(key, task);
     {
         std::lock_guard lock(queueMutex_);
@@ -309,6 +328,44 @@ std::optional<Vec2> TextureCache::NaturalSize(const std::string& path) {
     return info.natural;
 }
 
+TextureCache::Cached* TextureCache::Adopt(const std::tuple<std::string, int>& key, Raster raster,
+                                          bool preview) {
+    const std::string& path = std::get<0>(key);
+    SDL_Surface* s = raster.surface;
+    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
+    if (!t) {
+        log_.Error("picture " + path + " cannot be drawn at " + std::to_string(std::get<1>(key)) +
+                   " pixels: " + SDL_GetError());
+        if (s) SDL_FreeSurface(s);
+        info_[path].ok = false;  // do not retry every frame
+        return nullptr;
+    }
+    if (!preview) ++rasterCount_;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    Entry e{t, s->w, s->h, float(s->w) / InfoFor(path).natural.x, raster.opaque};
+    SDL_FreeSurface(s);
+    bytes_ += PixelBytes(e);
+    return &textures_.insert_or_assign(key, Cached{e, frame_}).first->second;
+}
+
+TextureCache::Cached* TextureCache::NearbyRaster(const std::string& path, int rasterW) {
+    Cached* best = nullptr;
+    int bestGap = 0;
+    for (auto it = textures_.lower_bound({path, 1}); it != textures_.end() && std::get<0>(it->first) == path;
+         ++it) {
+        const int w = std::get<1>(it->first);
+        if (w * 2 < rasterW || w > rasterW * 2) continue;
+        // Only a size the last frame drew and this one has not (yet): the
+        // picture changed size. One drawn at its own size elsewhere on
+        // screen is left to that drawing.
+        if (it->second.asked + 1 != begun_) continue;
+        const int gap = std::abs(w - rasterW);
+        if (!best || gap < bestGap) best = &it->second, bestGap = gap;
+    }
+    return best;
+}
+
 const TextureCache::Entry* TextureCache::Get(const std::string& path, float drawnW, float drawnH) {
     const Info& info = InfoFor(path);
     if (!info.ok) return nullptr;
@@ -322,35 +379,93 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
         it = textures_.find(key);
         if (it == textures_.end()) return nullptr;
     }
-    if (it == textures_.end()) {
+    Cached* c = it != textures_.end() ? &it->second : nullptr;
+    if (!c) {
+        auto p = pending_.find(key);
+        if (p == pending_.end() || !IsDone(*p->second)) {
+            // Asked for again in the same frame (whether it hides what is
+            // under it, then to draw it): the same stand-in.
+            Cached* standIn = nullptr;
+            if (auto s = standInFor_.find(key); s != standInFor_.end())
+                if (auto t = textures_.find(s->second); t != textures_.end()) standIn = &t->second;
+            if (!standIn) {
+                standIn = StandIn(path, rasterW, p != pending_.end() ? p->second.get() : nullptr);
+                if (standIn) {
+                    for (auto& [k, t] : textures_)
+                        if (&t == standIn) standInFor_[key] = k;
+                    ++standInsThisFrame_;
+                    ++standInCount_;
+                }
+            }
+            if (standIn) {
+                // The exact raster goes on being made on a worker thread; a
+                // later frame draws it once it is done.
+                Prefetch(path, drawnW, drawnH);
+                standIn->lastUsed = frame_;
+                standIn->asked = begun_;  // what the next size step stands in with
+                return &standIn->entry;
+            }
+        }
         Raster raster;
-        if (auto p = pending_.find(key); p != pending_.end()) {
+        if (p != pending_.end()) {
             raster = Take(p->second);  // made ahead on a worker thread (waits if still under way)
             pending_.erase(p);
         } else {
-            raster = RasteriseSvg(store_.get(), path, rasterW, false);
+            raster = RasteriseSvg(store_.get(), path, rasterW, false, textureFormat_);
             if (!raster.fromStore) KeepLater(path, rasterW, raster.surface);
             ++rasterNotAhead_;
         }
-        SDL_Surface* s = raster.surface;
-        SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
-        if (!t) {
-            log_.Error("picture " + path + " cannot be drawn at " + std::to_string(rasterW) +
-                       " pixels: " + SDL_GetError());
-            if (s) SDL_FreeSurface(s);
-            info_[path].ok = false;  // do not retry every frame
-            return nullptr;
-        }
-        ++rasterCount_;
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        Entry e{t, s->w, s->h, float(s->w) / info.natural.x, raster.opaque};
-        SDL_FreeSurface(s);
-        it = textures_.emplace(key, Cached{e, frame_}).first;
-        bytes_ += PixelBytes(e);
+        c = Adopt(key, raster);
+        if (!c) return nullptr;
     }
-    it->second.lastUsed = frame_;
-    return &it->second.entry;
+    c->lastUsed = frame_;
+    c->asked = begun_;
+    return &c->entry;
+}
+
+TextureCache::Cached* TextureCache::StandIn(const std::string& path, int rasterW, const Task* pending) {
+    // A new size of a picture already made (one growing in): the nearby
+    // raster, scaled.
+    if (Cached* near = NearbyRaster(path, rasterW)) return near;
+    // A large picture asked for ahead that is not done yet: a quarter-size
+    // raster costs about a sixteenth of the whole one, and shows the picture
+    // softly for the frames the whole one still takes. One asked for this
+    // very frame (a scene's first frame) is waited for: nothing of the scene
+    // was shown yet.
+    if (!pending || pending->since == begun_ || rasterW < kPreviewFromWidth) return nullptr;
+    const auto previewKey = std::make_tuple(path, QuantiseRasterSize(float(rasterW) / 4));
+    if (auto it = textures_.find(previewKey); it != textures_.end()) return &it->second;
+    if (pending_.count(previewKey)) return nullptr;
+    ++previewCount_;
+    return Adopt(previewKey, RasteriseSvg(store_.get(), path, std::get<1>(previewKey), false, textureFormat_),
+                 true);
+}
+
+void TextureCache::TakePending(PendingMap::iterator p) {
+    const auto key = p->first;
+    Raster raster = Take(p->second);  // makes it here if still queued
+    pending_.erase(p);
+    if (!textures_.count(key))
+        Adopt(key, raster);
+    else if (raster.surface)
+        SDL_FreeSurface(raster.surface);
+}
+
+void TextureCache::BeginFrame() {
+    ++begun_;
+    standInsThisFrame_ = 0;
+    standInFor_.clear();
+    for (auto p = pending_.begin(); p != pending_.end(); ++p) {
+        if (!IsDone(*p->second)) continue;
+        TakePending(p);
+        return;
+    }
+}
+
+void TextureCache::WaitForPending() {
+    while (!pending_.empty()) TakePending(pending_.begin());
+    standInsThisFrame_ = 0;
+    standInFor_.clear();
 }
 
 const std::string* TextureCache::Describe(const SDL_Texture* texture, int* width, int* height) const {

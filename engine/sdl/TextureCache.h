@@ -8,6 +8,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -50,7 +51,12 @@ class TextureCache {
     // the file cannot be read (reported once).
     std::optional<Vec2> NaturalSize(const std::string& absolutePath);
     // A texture for drawing the whole picture over about `drawnW` × `drawnH`
-    // output pixels. Null when the file cannot be read.
+    // output pixels. Null when the file cannot be read. An SVG wanted at a new
+    // size while the last frame drew it at a nearby size (within a factor of
+    // two) and this one has not, as a picture growing or shrinking in does,
+    // gets that raster, drawn scaled, for the frames its exact raster takes
+    // on a worker thread (a stand-in); the frame after that is done draws it
+    // crisp.
     const Entry* Get(const std::string& absolutePath, float drawnW, float drawnH);
     // Queues an SVG's raster for that drawn size for the worker threads, so a
     // later Get finds it ready (a picture about to be uncovered, say). Nothing
@@ -64,6 +70,25 @@ class TextureCache {
     // while neither is ready (a caller that must not wait looks again later).
     std::optional<bool> KnownOpaque(const std::string& absolutePath, float drawnW, float drawnH);
 
+    // Called before each frame is prepared, drawn or not: takes at most one
+    // raster made ahead that is done into a texture, so a scene rasterised
+    // behind a cover does not make them all into textures in the frame the
+    // cover lifts, and counts the frames a raster has been under way.
+    void BeginFrame();
+    // What the last frame prepared drew in place of a raster still under way
+    // (a nearby size scaled, or a preview; none once WaitForPending ran);
+    // and in all. Previews: the quarter-size rasters made on the caller's
+    // thread for a large picture whose raster, asked for in an earlier frame,
+    // is not done when it first shows (a loading panel sliding in, a cover
+    // lifting before the pictures under it are made).
+    int standInsThisFrame() const { return standInsThisFrame_; }
+    int standInCount() const { return standInCount_; }
+    int previewCount() const { return previewCount_; }
+    // Rasters this wide or wider get a preview rather than a wait.
+    static constexpr int kPreviewFromWidth = 512;
+    // Waits for every raster asked for ahead and takes it into a texture, so
+    // the next frame draws no stand-in (a screenshot is of the settled picture).
+    void WaitForPending();
     // Keeps the SVG rasters it makes in `dir` between runs, and reads them back
     // from there (none: every picture is rasterised afresh each run). Called
     // before the first picture is drawn.
@@ -85,7 +110,8 @@ class TextureCache {
     // What the textures may hold beyond the ones the current frame draws:
     // about three full-canvas pictures at 1920 × 1080.
     static constexpr size_t kBudgetBytes = size_t(24) << 20;
-    // How many SVG rasterisations were made (tests check that steady drawing makes none).
+    // How many SVG rasterisations were made, previews aside (tests check that
+    // steady drawing makes none).
     int rasterCount() const { return rasterCount_; }
     // How many of them the caller's thread made itself, because none was
     // started ahead: each is a wait on the main thread.
@@ -110,6 +136,7 @@ class TextureCache {
     struct Cached {
         Entry entry;
         uint64_t lastUsed = 0;
+        uint64_t asked = 0;  // the last frame (counted by BeginFrame) that drew it
     };
     SDL_Renderer* renderer_;
     Log& log_;
@@ -123,8 +150,17 @@ class TextureCache {
         bool opaque = false;
         bool fromStore = false;  // read back, not made
     };
-    static Raster RasteriseSvg(RasterStore* store, const std::string& path, int rasterW, bool keep);
+    // `format`: the pixel layout the renderer's textures take, so making the
+    // texture is a plain copy (unknown: the rasteriser's own).
+    static Raster RasteriseSvg(RasterStore* store, const std::string& path, int rasterW, bool keep,
+                               uint32_t format);
     std::unique_ptr<RasterStore> store_;
+    // Makes a texture of a finished raster and keeps it; null when it failed.
+    // A preview is not counted among the rasters.
+    Cached* Adopt(const std::tuple<std::string, int>& key, Raster raster, bool preview = false);
+    // The kept raster of the same SVG nearest to `rasterW`, within a factor of
+    // two, that the last frame drew and this one has not; or none.
+    Cached* NearbyRaster(const std::string& path, int rasterW);
     // One raster asked for ahead: queued, being made (by a worker or the main
     // thread), or done. Guarded by the queue's mutex.
     struct Task {
@@ -132,6 +168,8 @@ class TextureCache {
         int rasterW = 0;
         enum class State { Queued, Making, Done } state = State::Queued;
         Raster raster;
+        uint32_t format = 0;  // the layout to put it in (see RasteriseSvg)
+        uint64_t since = 0;   // the frame (counted by BeginFrame) it was asked for in; main thread only
         // Not a raster to make but one the main thread made, to be kept in
         // the store off the main thread (the task owns this copy).
         SDL_Surface* toKeep = nullptr;
@@ -142,7 +180,13 @@ class TextureCache {
     Raster Take(const std::shared_ptr<Task>& task);
     bool IsDone(const Task& task);
     void WorkerLoop();
-    std::map<std::tuple<std::string, int>, std::shared_ptr<Task>> pending_;
+    using PendingMap = std::map<std::tuple<std::string, int>, std::shared_ptr<Task>>;
+    PendingMap pending_;
+    // Takes a raster asked for ahead into a texture, waiting for it if need be.
+    void TakePending(PendingMap::iterator p);
+    // What to draw for an SVG raster that is asked for and not done: a nearby
+    // raster, or a preview (see previewCount); null: wait for it.
+    Cached* StandIn(const std::string& path, int rasterW, const Task* pending);
     std::mutex queueMutex_;
     std::condition_variable queued_, done_;
     std::deque<std::shared_ptr<Task>> queue_;
@@ -151,6 +195,11 @@ class TextureCache {
     uint64_t frame_ = 0;
     size_t bytes_ = 0;
     int rasterCount_ = 0, rasterNotAhead_ = 0;
+    int standInsThisFrame_ = 0, standInCount_ = 0, previewCount_ = 0;
+    // The rasters this frame drew stood in for, by the one wanted.
+    std::map<std::tuple<std::string, int>, std::tuple<std::string, int>> standInFor_;
+    uint64_t begun_ = 0;          // frames begun
+    uint32_t textureFormat_ = 0;  // SDL_PIXELFORMAT_UNKNOWN
 };
 
 }  // namespace eng

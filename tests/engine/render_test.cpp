@@ -74,6 +74,21 @@ constexpr const char* kRedSvg =
 constexpr const char* kBlueSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#0000ff"/></svg>)";
 
+// A picture slow to rasterise: `circles` overlapping translucent gradient
+// discs on white, `w` × `h`, so a raster asked for ahead is still under way a
+// moment later.
+std::string SlowSvg(int w, int h, int circles) {
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(w) + "' height='" +
+                      std::to_string(h) +
+                      "'><defs><radialGradient id='g'><stop offset='0' stop-color='#f00'/>"
+                      "<stop offset='1' stop-color='#00f'/></radialGradient></defs>"
+                      "<rect width='100%' height='100%' fill='#fff'/>";
+    for (int i = 0; i < circles; ++i)
+        svg += "<circle cx='" + std::to_string(i * 37 % w) + "' cy='" + std::to_string(i * 53 % h) + "' r='" +
+               std::to_string(w / 5) + "' fill='url(#g)' opacity='0.5'/>";
+    return svg + "</svg>";
+}
+
 class RenderTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -574,7 +589,10 @@ TEST_F(RenderTest, WhatAnOpaqueFullCanvasPictureCoversIsNeitherDrawnNorRasterise
     Frames(1);
     f = Read();
     EXPECT_GT(f.At(100, 540).b, 60) << "the picture below shows through";
-    EXPECT_EQ(presenter->painter().textures().rasterCount(), 3);
+    // The one below was started ahead a frame earlier: if it is not done, a
+    // preview of it shows while its raster is still under way.
+    EXPECT_EQ(presenter->painter().textures().rasterCount() + int(presenter->painter().textures().pending()),
+              3);
 
     // A picture with transparent parts covers nothing either, even at full alpha.
     top->color.a = 1;
@@ -766,7 +784,168 @@ TEST_F(RenderTest, WhatACoverHidesIsRasterisedAheadDownToTheNextOpaquePage) {
         SDL_Delay(10);
     }
     Frames(2);
-    EXPECT_EQ(cache.pending(), 1u) << "the page alone, waiting to be drawn";
+    // Made ahead, the page may already be a texture (one a frame is taken in).
+    EXPECT_EQ(cache.pending() + cache.size(), 2u) << "the cover and the page alone, nothing the page hides";
+}
+
+TEST_F(RenderTest, RastersMadeBehindACoverBecomeTexturesOneAFrameBeforeItLifts) {
+    // A new scene's pictures rasterised on worker threads behind the loading
+    // cover: the still frames under it take them in one at a time, so the
+    // frame the cover lifts on makes none of them.
+    Write(dir / "assets/art/cover.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='192' height='108'>"
+          "<rect width='192' height='108' fill='#00ff00'/></svg>");
+    Open();
+    TextureCache& cache = presenter->painter().textures();
+    const char* lower[] = {"art/red.svg", "art/blue.svg", "art/bar.svg"};
+    for (int i = 0; i < 3; ++i)
+        UiObject(lower[i], -600 + 600 * i, 0, 200, 200)->Add<Image>()->picture.file = lower[i];
+    Image* cover = UiObject("Cover", 0, 0, 1920, 1080)->Add<Image>();
+    cover->picture.file = "art/cover.svg";
+    Frames(1);
+    ASSERT_EQ(cache.pending(), 3u);
+    for (int i = 0; i < 100 && cache.pending() > 0; ++i) {
+        SDL_Delay(5);
+        const size_t before = cache.pending();
+        Frames(1);
+        EXPECT_GE(cache.pending() + 1, before) << "at most one taken a frame";
+    }
+    EXPECT_EQ(cache.pending(), 0u);
+    EXPECT_EQ(cache.size(), 4u);
+    EXPECT_EQ(presenter->framesDrawn(), 1) << "taking them in draws nothing";
+    const int rasters = cache.rasterCount();
+    cover->object().SetActive(false);
+    Frames(1);
+    EXPECT_EQ(cache.rasterCount(), rasters) << "the lifting frame makes no texture";
+    EXPECT_EQ(cache.rasterNotAheadCount(), 0);
+    EXPECT_EQ(Read().At(960 - 600, 540).r, 255);
+}
+
+TEST_F(RenderTest, APictureAtANewNearbySizeIsDrawnFromTheRasterItHasUntilTheExactOneIsDone) {
+    // A picture growing in (a customer arriving at the fair) asks for a new
+    // raster size every few frames: the frame draws the raster it has at a
+    // nearby size, scaled, while the exact one is made on a worker thread;
+    // the frame after that is done draws it crisp. A size far from any it
+    // has is waited for, so it never shows blurred.
+    Write(dir / "assets/art/slow.svg", SlowSvg(100, 100, 60));
+    Open();
+    Background({1, 1, 1, 1});
+    TextureCache& cache = presenter->painter().textures();
+    Image* bar = UiObject("Bar", 0, 0, 400, 400)->Add<Image>();
+    bar->picture.file = "art/slow.svg";
+    auto drawnWidth = [&] {
+        for (const auto& d : presenter->painter().DescribeLastFrame())
+            if (d.file.ends_with("slow.svg")) return d.texW;
+        return 0;
+    };
+    struct Case {
+        float size;     // canvas units, drawn after 400
+        bool standsIn;  // drawn from the 400 raster meanwhile
+    };
+    const Case cases[] = {{440, true}, {760, true}, {240, true}, {1000, false}, {150, false}};
+    for (const Case& c : cases) {
+        cache.Clear();
+        bar->object().rect->sizeDelta = {400, 400};
+        Frames(1);
+        ASSERT_EQ(drawnWidth(), 400);
+        const int standIns = cache.standInCount();
+        bar->object().rect->sizeDelta = {c.size, c.size};
+        Frames(1);
+        EXPECT_EQ(cache.standInCount() - standIns, c.standsIn ? 1 : 0) << c.size;
+        const int first = drawnWidth();
+        cache.WaitForPending();
+        const int drawn = presenter->framesDrawn();
+        Frames(2);
+        const int exact = drawnWidth();
+        EXPECT_NEAR(exact, c.size, c.size / 16 + 1) << c.size;
+        EXPECT_EQ(first, c.standsIn ? 400 : exact) << c.size;
+        EXPECT_EQ(presenter->framesDrawn(), drawn + (c.standsIn ? 1 : 0)) << c.size << ": drawn crisp once";
+    }
+    EXPECT_EQ(cache.rasterNotAheadCount(), 0);
+}
+
+TEST_F(RenderTest, ALargePictureMadeAheadButNotDoneWhenItShowsIsPreviewedNotWaitedFor) {
+    // A loading panel's picture starts rasterising the frame the panel is
+    // shown, still above the canvas; the frame it slides into view on draws
+    // a quarter-size preview if the whole raster is not done, and the whole
+    // one once it is. A scene's first frame, or a small picture, waits.
+    Write(dir / "assets/art/slow.svg", SlowSvg(1920, 1080, 120));
+    Open();
+    TextureCache& cache = presenter->painter().textures();
+    Image* panel = UiObject("Panel", 0, 1200, 1920, 1080)->Add<Image>();
+    panel->picture.file = "art/slow.svg";
+    auto drawnWidth = [&] {
+        for (const auto& d : presenter->painter().DescribeLastFrame())
+            if (d.file.ends_with("slow.svg")) return d.texW;
+        return 0;
+    };
+    struct Case {
+        const char* what;
+        float width;       // canvas units
+        bool shownBefore;  // active (above the canvas) a frame before it slides in
+        bool previewed;
+    };
+    const Case cases[] = {
+        {"made ahead, large", 1920, true, true},
+        {"a first frame", 1920, false, false},
+        {"made ahead, small", 400, true, false},
+    };
+    for (const Case& c : cases) {
+        cache.Clear();
+        const int previews = cache.previewCount();
+        panel->object().rect->sizeDelta = {c.width, c.width * 1080 / 1920};
+        panel->object().rect->anchoredPosition = {0, 1200};
+        panel->object().SetActive(c.shownBefore);
+        Frames(1);
+        panel->object().SetActive(true);
+        panel->object().rect->anchoredPosition = {0, 0};
+        Frames(1);
+        EXPECT_EQ(cache.previewCount() - previews, c.previewed ? 1 : 0) << c.what;
+        const int first = drawnWidth();
+        cache.WaitForPending();
+        Frames(1);
+        const int exact = drawnWidth();
+        EXPECT_NEAR(exact, c.width, c.width / 16 + 1) << c.what << ": the whole raster once it is done";
+        EXPECT_EQ(first, c.previewed ? TextureCache::QuantiseRasterSize(float(exact) / 4) : exact) << c.what;
+        panel->object().SetActive(false);
+        Frames(1);
+    }
+    EXPECT_EQ(cache.rasterNotAheadCount(), 0);
+}
+
+TEST_F(RenderTest, AScreenshotTakenWhileAPictureIsDrawnFromANearbySizeShowsTheExactRaster) {
+    // The bar, made slow to rasterise by faint discs over it, so its new
+    // size is still under way when the screenshot is asked for.
+    std::string bar = kBarSvg;
+    bar.erase(bar.rfind("</svg>"));
+    for (int i = 0; i < 60; ++i)
+        bar += "<circle cx='" + std::to_string(i * 37 % 100) + "' cy='" + std::to_string(i * 53 % 100) +
+               "' r='30' fill='#ffffff' opacity='0.01'/>";
+    Write(dir / "assets/art/slowbar.svg", bar + "</svg>");
+    Open();
+    Background({1, 1, 1, 1});
+    Image* picture = UiObject("Bar", 0, 0, 400, 400)->Add<Image>();
+    picture->picture.file = "art/slowbar.svg";
+    Frames(1);
+    // 400 → 760: the 2 px bar at 7.6× is 15 px wide, with a hard edge only
+    // from its own raster; the 400 px one stretched blurs each edge.
+    picture->object().rect->sizeDelta = {760, 760};
+    Frames(1);
+    ASSERT_GT(presenter->painter().textures().standInsThisFrame(), 0);
+    const fs::path png = dir / "shot.png";
+    ASSERT_TRUE(presenter->SaveScreenshot(png.string()));
+    SDL_Surface* s = IMG_Load(png.string().c_str());
+    ASSERT_NE(s, nullptr);
+    Frame f = FromSurface(s);
+    SDL_FreeSurface(s);
+    int grey = 0, black = 0;
+    for (int x = 960 - 380; x < 960 + 380; ++x) {
+        const int v = f.At(x, 540).r;
+        black += v < 32;
+        grey += v >= 32 && v < 224;
+    }
+    EXPECT_NEAR(black, 15, 2);
+    EXPECT_LE(grey, 4) << "the screenshot shows the stretched stand-in";
 }
 
 TEST_F(RenderTest, PagesUnderAnOpaquePageAreNotDrawnAndAFadingGroupShowsAsOneLayer) {
@@ -823,10 +1002,11 @@ TEST_F(RenderTest, PagesUnderAnOpaquePageAreNotDrawnAndAFadingGroupShowsAsOneLay
     // Under a loading cover the book is made ahead the same way: the top page
     // and the next, not the one under both.
     bookFade->alpha = 1;
+    const int made = cache.rasterCount();  // the bottom page's among them once it is done
     cache.Clear();
     UiObject("Cover", 0, 0, 1920, 1080)->Add<Image>()->color = {0, 0, 0, 1};
     Frames(1);
-    EXPECT_EQ(cache.rasterCount(), 2) << "nothing new drawn";
+    EXPECT_EQ(cache.rasterCount(), made) << "nothing new drawn";
     EXPECT_EQ(cache.pending(), 2u) << "the top and middle pages under way, the bottom one waiting";
 }
 
@@ -909,10 +1089,11 @@ TEST_F(RenderTest, PicturesNotDrawnThisFrameGoOnceTheTexturesExceedTheirBudget) 
     // draws and, past its budget, lets go of the pages seen before.
     constexpr int kPages = 8;
     for (int i = 0; i < kPages; ++i)
-        Write(dir / ("assets/art/page" + std::to_string(i) + ".svg"),
-              "<svg xmlns='http://www.w3.org/2000/svg' width='192' height='108'><rect width='192' height='108' "
-              "fill='#" +
-                  std::string(i % 2 ? "ff0000" : "0000ff") + "'/></svg>");
+        Write(
+            dir / ("assets/art/page" + std::to_string(i) + ".svg"),
+            "<svg xmlns='http://www.w3.org/2000/svg' width='192' height='108'><rect width='192' height='108' "
+            "fill='#" +
+                std::string(i % 2 ? "ff0000" : "0000ff") + "'/></svg>");
     Open();
     TextureCache& cache = presenter->painter().textures();
     Image* page = UiObject("Page", 0, 0, 1920, 1080)->Add<Image>();
