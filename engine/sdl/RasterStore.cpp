@@ -55,10 +55,26 @@ bool ReadAll(const fs::path& p, std::string& out) {
 RasterStore::RasterStore(fs::path dir, size_t capBytes) : dir_(std::move(dir)), capBytes_(capBytes) {}
 
 fs::path RasterStore::FileFor(const std::string& svgPath, int rasterW) const {
-    std::string svg;
-    if (!ReadAll(svgPath, svg)) return {};
+    // A picture's bytes are read and hashed again only when its file changed
+    // (size or time), not at every load and save.
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(svgPath, ec);
+    if (ec) return {};
+    const fs::file_time_type written = fs::last_write_time(svgPath, ec);
+    if (ec) return {};
+    uint64_t hash = 0;
+    {
+        std::lock_guard lock(hashMutex_);
+        Hashed& h = hashes_[svgPath];
+        if (!h.known || h.size != size || h.written != written) {
+            std::string svg;
+            if (!ReadAll(svgPath, svg)) return {};
+            h = {true, size, written, Fnv1a64(svg)};
+        }
+        hash = h.hash;
+    }
     char name[48];
-    std::snprintf(name, sizeof name, "%016llx-%d.px", static_cast<unsigned long long>(Fnv1a64(svg)), rasterW);
+    std::snprintf(name, sizeof name, "%016llx-%d.px", static_cast<unsigned long long>(hash), rasterW);
     return dir_ / name;
 }
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -43,6 +44,14 @@ class RasterStore {
     std::filesystem::path dir_;
     size_t capBytes_;
     std::mutex trimMutex_;
+    mutable std::mutex hashMutex_;
+    struct Hashed {
+        bool known = false;
+        uintmax_t size = 0;
+        std::filesystem::file_time_type written;
+        uint64_t hash = 0;
+    };
+    mutable std::map<std::string, Hashed> hashes_;  // an SVG's path → its file's bytes' hash
 };
 
 }  // namespace eng

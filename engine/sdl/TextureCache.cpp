@@ -181,14 +181,28 @@ void TextureCache::WorkerLoop() {
             lock.lock();
             continue;
         }
-        task->state = Task::State::Making;
-        lock.unlock();
-        Raster r = RasteriseSvg(store_.get(), task->path, task->rasterW, true, task->format);
-        lock.lock();
-        task->raster = r;
-        task->state = Task::State::Done;
+        Make(*task, lock, true);
         done_.notify_all();
     }
+}
+
+void TextureCache::Make(Task& task, std::unique_lock<std::mutex>& lock, bool keep) {
+    task.state = Task::State::Making;
+    lock.unlock();
+    Raster r = RasteriseSvg(store_.get(), task.path, task.rasterW, keep, task.format);
+    lock.lock();
+    task.raster = r;
+    task.state = Task::State::Done;
+}
+
+void TextureCache::Enqueue(std::shared_ptr<Task> task) {
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back(std::move(task));
+        // Workers start with the first task queued.
+        while (int(workers_.size()) < WorkerCount()) workers_.emplace_back([this] { WorkerLoop(); });
+    }
+    queued_.notify_one();
 }
 
 TextureCache::Raster TextureCache::Take(const std::shared_ptr<Task>& task) {
@@ -198,13 +212,8 @@ TextureCache::Raster TextureCache::Take(const std::shared_ptr<Task>& task) {
         // Not started: the caller needs it now, so it is made here rather than
         // after everything queued before it.
         queue_.erase(std::find(queue_.begin(), queue_.end(), task));
-        task->state = Task::State::Making;
-        lock.unlock();
-        Raster r = RasteriseSvg(store_.get(), task->path, task->rasterW, false, task->format);
-        lock.lock();
-        task->raster = r;
-        task->state = Task::State::Done;
-        made = r.surface;
+        Make(*task, lock, false);
+        made = task->raster.surface;
     }
     done_.wait(lock, [&] { return task->state == Task::State::Done; });
     const Raster r = task->raster;
@@ -221,12 +230,7 @@ void TextureCache::KeepLater(const std::string& path, int rasterW, const SDL_Sur
     task->path = path;
     task->rasterW = rasterW;
     task->toKeep = copy;
-    {
-        std::lock_guard lock(queueMutex_);
-        queue_.push_back(std::move(task));
-        while (int(workers_.size()) < WorkerCount()) workers_.emplace_back([this] { WorkerLoop(); });
-    }
-    queued_.notify_one();
+    Enqueue(std::move(task));
 }
 
 bool TextureCache::IsDone(const Task& task) {
@@ -250,13 +254,7 @@ void TextureCache::Prefetch(const std::string& path, float drawnW, float drawnH)
     task->format = textureFormat_;
     task->since = begun_;
     pending_.emplace(key, task);
-    {
-        std::lock_guard lock(queueMutex_);
-        queue_.push_back(task);
-        // Workers start with the first raster asked for ahead.
-        while (int(workers_.size()) < WorkerCount()) workers_.emplace_back([this] { WorkerLoop(); });
-    }
-    queued_.notify_one();
+    Enqueue(std::move(task));
 }
 
 std::optional<bool> TextureCache::KnownOpaque(const std::string& path, float drawnW, float drawnH) {

@@ -180,6 +180,10 @@ class TextureCache {
     Raster Take(const std::shared_ptr<Task>& task);
     bool IsDone(const Task& task);
     void WorkerLoop();
+    // Makes a queued task's raster; `lock` (of the queue) is let go meanwhile.
+    void Make(Task& task, std::unique_lock<std::mutex>& lock, bool keep);
+    // Queues a task for the workers, starting them with the first.
+    void Enqueue(std::shared_ptr<Task> task);
     using PendingMap = std::map<std::tuple<std::string, int>, std::shared_ptr<Task>>;
     PendingMap pending_;
     // Takes a raster asked for ahead into a texture, waiting for it if need be.
