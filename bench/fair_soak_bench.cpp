@@ -144,8 +144,11 @@ int main(int argc, char** argv) {
         }
         double Slope() const { return n < 2 ? 0 : (n * tm - t * m) / (n * tt - t * t); }
     } trend;
-    std::printf("%8s %9s %9s %9s %10s %10s %9s %7s %9s %9s %9s\n", "game min", "customers", "RSS low",
-                "RSS high", "low growth", "high growth", "heap MB", "issues", "mean ms", "p99 ms", "max ms");
+    const eng::TextureCache& textures = game.presenter->painter().textures();
+    int rastersBefore = 0;
+    std::printf("%8s %9s %9s %9s %10s %10s %9s %8s %7s %9s %9s %9s\n", "game min", "customers", "RSS low",
+                "RSS high", "low growth", "high growth", "heap MB", "rasters", "issues", "mean ms", "p99 ms",
+                "max ms");
     while (frames < endFrame) {
         // One customer: its arrival, its two opening lines, then answers until it
         // buys (two right) or has heard three.
@@ -180,10 +183,11 @@ int main(int argc, char** argv) {
                 worstLow = std::max(worstLow, low - baseLow);
                 worstHigh = std::max(worstHigh, high - baseHigh);
             }
-            std::printf("%8.1f %9ld %9.1f %9.1f %10.2f %10.2f %9.2f %7d %9.3f %9.3f %9.3f\n",
+            std::printf("%8.1f %9ld %9.1f %9.1f %10.2f %10.2f %9.2f %8d %7d %9.3f %9.3f %9.3f\n",
                         double(frames) / 3600.0, customers, low, high, based ? low - baseLow : 0.0,
-                        based ? high - baseHigh : 0.0, HeapMb(), countIssues(), times.StretchMean(),
-                        times.StretchPercentile(0.99), times.stretchLongest);
+                        based ? high - baseHigh : 0.0, HeapMb(), textures.rasterCount() - rastersBefore,
+                        countIssues(), times.StretchMean(), times.StretchPercentile(0.99), times.stretchLongest);
+            rastersBefore = textures.rasterCount();
             std::fflush(stdout);
             times.NextStretch();
             if (based) {
@@ -204,7 +208,8 @@ int main(int argc, char** argv) {
         "memory trend after the first minute (least squares through %.0f samples): %+.3f MB per hour, "
         "%+.2f MB over the %.0f minutes\n",
         trend.n, trend.Slope() * 60.0, trend.Slope() * minutesAfterFirst, minutesAfterFirst);
-    std::printf("warnings and errors logged: %d\n", countIssues());
+    std::printf("warnings and errors logged: %d; freed memory given back %d times\n", countIssues(),
+                game.presenter->painter().memoryReturns());
     std::printf("frame time: mean %.3f ms, p99 %.2f ms, longest %.3f ms over %ld frames\n",
                 times.sum / double(std::max(1L, times.count)), times.Percentile(0.99), times.longest, frames);
     bench::fs::remove_all(dataDir);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <SDL.h>
 
 #include "engine/scene/SceneObject.h"
@@ -538,8 +542,15 @@ void Painter::DrawWorld(int targetW, int targetH) {
 }
 
 void Painter::EndFrame() {
-    textures_.EndFrame();
-    text_.EndFrame();
+    droppedSinceReturn_ += textures_.EndFrame();
+    droppedSinceReturn_ += text_.EndFrame();
+    if (++ended_ % 60 != 0 || droppedSinceReturn_ == 0) return;
+    droppedSinceReturn_ = 0;
+    ++memoryReturns_;
+#if defined(__GLIBC__)
+    // Releases whole free pages inside every arena, not only at the heap's top.
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace eng

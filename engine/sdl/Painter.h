@@ -51,7 +51,14 @@ class Painter {
     // The target no longer holds the last rendered list: the next Prepare says so.
     void Invalidate() { invalid_ = true; }
     // Ends a drawn frame for the caches (drops what was not drawn for a while).
+    // About once a second, when textures were dropped, the allocator is asked
+    // to give the pages they freed back to the system: pictures and labels of
+    // many sizes come and go (the fair's customers and their lines) between
+    // allocations that stay, and the freed pages between them would otherwise
+    // stay resident, the process growing slowly over a long session.
     void EndFrame();
+    // How many times EndFrame gave freed memory back.
+    int memoryReturns() const { return memoryReturns_; }
 
     // --- Single items (canvas units: origin at the centre, y up) ---
     // These add to the frame's list; Render draws them.
@@ -157,6 +164,9 @@ class Painter {
     std::map<std::string, std::optional<std::string>> paths_;
     int targetW_ = 1920, targetH_ = 1080;
     float scale_ = 1;
+    uint64_t ended_ = 0;         // frames ended
+    int droppedSinceReturn_ = 0;  // textures dropped since memory was last given back
+    int memoryReturns_ = 0;
 };
 
 }  // namespace eng

@@ -311,18 +311,21 @@ std::optional<TextRenderer::Look> TextRenderer::Describe(const SDL_Texture* text
     return std::nullopt;
 }
 
-void TextRenderer::EndFrame() {
+int TextRenderer::EndFrame() {
     ++frame_;
-    if (frame_ % 30 != 0) return;
+    if (frame_ % 30 != 0) return 0;
+    int dropped = 0;
     for (auto it = labels_.begin(); it != labels_.end();) {
         bool gone = !HandleTable::Resolve(Handle{it->first.first, it->first.second});
         if (gone || frame_ - it->second.lastUsed > kKeepFrames) {
             if (it->second.entry.texture) SDL_DestroyTexture(it->second.entry.texture);
             it = labels_.erase(it);
+            ++dropped;
         } else {
             ++it;
         }
     }
+    return dropped;
 }
 
 }  // namespace eng

@@ -68,8 +68,9 @@ class TextRenderer {
     Entry Render(const std::string& text, int pixelSize, int wrapWidth, Alignment alignment,
                  float lineSpacing);
 
-    // Drops the textures of labels that were not drawn in the last frames, or are gone.
-    void EndFrame();
+    // Drops the textures of labels that were not drawn in the last frames, or
+    // are gone; says how many it dropped.
+    int EndFrame();
     void Clear();
     size_t size() const { return labels_.size(); }
     int renderCount() const { return renderCount_; }

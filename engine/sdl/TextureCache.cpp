@@ -476,9 +476,11 @@ const std::string* TextureCache::Describe(const SDL_Texture* texture, int* width
     return nullptr;
 }
 
-void TextureCache::EndFrame() {
+int TextureCache::EndFrame() {
     const uint64_t drawn = frame_++;
-    auto drop = [this](auto it) {
+    int dropped = 0;
+    auto drop = [this, &dropped](auto it) {
+        ++dropped;
         bytes_ -= PixelBytes(it->second.entry);
         SDL_DestroyTexture(it->second.entry.texture);
         return textures_.erase(it);
@@ -503,6 +505,7 @@ void TextureCache::EndFrame() {
         if (victim == textures_.end()) break;
         drop(victim);
     }
+    return dropped;
 }
 
 }  // namespace eng

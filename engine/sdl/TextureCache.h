@@ -97,8 +97,8 @@ class TextureCache {
     // --- Frame bookkeeping ---
     // Drops textures not drawn in the last few seconds of frames, and, while
     // the textures hold more than kBudgetBytes, those not drawn this frame,
-    // the longest unused first.
-    void EndFrame();
+    // the longest unused first. Says how many it dropped.
+    int EndFrame();
     void Clear();
     size_t size() const { return textures_.size(); }
     // Pixel bytes the textures hold (4 a pixel).
