@@ -369,7 +369,10 @@ bool Painter::Prepare(int targetW, int targetH) {
     // never show through it (and what lies outside the group still does).
     // What exactly one such picture hides is rasterised ahead, so the next page
     // is ready the moment the one above it starts to fade.
-    const auto elements = UiSystem::CanvasElements(world_);
+    std::vector<CanvasElement> toPrepare;
+    const auto elements = UiSystem::CanvasElements(world_, &toPrepare);
+    // Hidden pictures that will show at once are made ahead like the visible ones.
+    for (const CanvasElement& el : toPrepare) PrefetchElement(el);
     std::vector<Occluder> occluders;
     std::vector<char> hidden(elements.size(), 0);
     size_t first = 0;

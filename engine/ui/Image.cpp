@@ -15,6 +15,7 @@ void Image::DescribeFields(Fields<Image>& f) {
     f.Field("color", &Image::color);
     f.Field("raycastTarget", &Image::raycastTarget);
     f.Field("preserveAspect", &Image::preserveAspect);
+    f.Field("prepareHidden", &Image::prepareHidden);
 }
 
 }  // namespace eng

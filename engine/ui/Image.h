@@ -21,6 +21,10 @@ class Image : public Behaviour {
     Color color{1, 1, 1, 1};      // tint multiplied with the picture's pixels
     bool raycastTarget = true;    // catches pointers (even where fully transparent)
     bool preserveAspect = false;  // fit the picture inside the rectangle, centred, keeping its shape
+    // Made ready while its object is hidden, so the frame that shows it at once
+    // (a full-screen picture a tap brings up) does not wait for its raster.
+    // The scene or the behaviour that will show it sets it, shortly before.
+    bool prepareHidden = false;
 
     // --- Run-time state ---
     // A second tint set by a Button for its pressed/disabled look, so the

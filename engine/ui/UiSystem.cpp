@@ -29,8 +29,15 @@ T* EnabledOn(const SceneObject& o) {
     return nullptr;
 }
 
-void Walk(SceneObject& o, GroupState state, std::vector<CanvasElement>& out) {
-    if (!o.activeSelf() || o.destroyPending()) return;
+void Walk(SceneObject& o, GroupState state, std::vector<CanvasElement>& out, std::vector<CanvasElement>* hidden) {
+    if (o.destroyPending()) return;
+    if (!o.activeSelf()) {
+        // A hidden picture to be made ready: where it will show, were it shown now.
+        if (hidden && o.rect)
+            if (Image* image = EnabledOn<Image>(o); image && image->prepareHidden)
+                hidden->push_back({&o, image, nullptr, o.CanvasRect(), state.alpha, false, false});
+        return;
+    }
     for (CanvasGroup* g : o.GetAll<CanvasGroup>()) {
         if (!g->enabled()) continue;
         state.alpha *= Clamp01(g->alpha);
@@ -43,13 +50,13 @@ void Walk(SceneObject& o, GroupState state, std::vector<CanvasElement>& out) {
         if (image || text)
             out.push_back({&o, image, text, o.CanvasRect(), state.alpha, state.interactable, state.blocks});
     }
-    for (const auto& c : o.children()) Walk(*c, state, out);
+    for (const auto& c : o.children()) Walk(*c, state, out, hidden);
 }
 }  // namespace
 
-std::vector<CanvasElement> UiSystem::CanvasElements(World& world) {
+std::vector<CanvasElement> UiSystem::CanvasElements(World& world, std::vector<CanvasElement>* hiddenToPrepare) {
     std::vector<CanvasElement> out;
-    for (const auto& r : world.roots()) Walk(*r, GroupState{}, out);
+    for (const auto& r : world.roots()) Walk(*r, GroupState{}, out, hiddenToPrepare);
     return out;
 }
 

@@ -62,7 +62,10 @@ class UiSystem : public System {
     // carrying an enabled Image or Text, in drawing order: depth first, parents
     // before children, children in child order. Inactive objects hide their
     // whole subtree; objects without a rectangle are skipped but their children walked.
-    static std::vector<CanvasElement> CanvasElements(World& world);
+    // `hiddenToPrepare`, when given, receives the inactive objects whose own
+    // Image is marked prepareHidden, at the rectangles they would have.
+    static std::vector<CanvasElement> CanvasElements(World& world,
+                                                     std::vector<CanvasElement>* hiddenToPrepare = nullptr);
     // The text of the object's label (its own Text, else the first below it).
     static std::optional<std::string> LabelText(const SceneObject& obj);
 

@@ -8,6 +8,7 @@
 #include "engine/core/Utf8.h"
 #include "engine/scene/World.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "game/system/AudioManager.h"
 #include "game/workshop/Plots.h"
 
@@ -123,6 +124,23 @@ void PrologueStart::OnNextPlotButtonClick() {
     }
     closing_ = StartRoutine(Fade(prologuePanel, true));
     startCGImage->SetActive(true);
+    PrepareStartPicture(false);  // once it is put away, it is not kept ready
+}
+
+// The start picture shows at once after the last paragraph, so it is made
+// ready while the prologue is read; once shown, and when the prologue goes, it
+// is not kept ready.
+void PrologueStart::OnEnable() {
+    PrepareStartPicture(!closing_.Running());
+}
+
+void PrologueStart::OnDisable() {
+    PrepareStartPicture(false);
+}
+
+void PrologueStart::PrepareStartPicture(bool ready) {
+    if (eng::SceneObject* picture = startCGImage.Get())
+        if (auto* image = picture->Get<eng::Image>()) image->prepareHidden = ready;
 }
 
 void PrologueStart::SetGroupAlpha(eng::SceneObject& panel, float alpha) {

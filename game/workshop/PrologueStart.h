@@ -57,6 +57,8 @@ class PrologueStart : public eng::Behaviour, public TypingLine {
     static void DescribeFields(eng::Fields<PrologueStart>& f);
 
     void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnTick() override;
 
     // Shows the whole paragraph at once and enables the next button.
@@ -90,6 +92,8 @@ class PrologueStart : public eng::Behaviour, public TypingLine {
     // The 1 s fade of a panel's CanvasGroup: out to 0 and then hidden, or in to 1.
     eng::Routine Fade(eng::Ref<eng::SceneObject> panel, bool out);
     void SetGroupAlpha(eng::SceneObject& panel, float alpha);
+    // Whether the start picture is made ready while it is still hidden.
+    void PrepareStartPicture(bool ready);
 
     std::u16string curPlotUnits_;
     TextSpeed textSpeed_ = TextSpeed::normal;

@@ -821,6 +821,30 @@ TEST_F(RenderTest, RastersMadeBehindACoverBecomeTexturesOneAFrameBeforeItLifts) 
     EXPECT_EQ(Read().At(960 - 600, 540).r, 255);
 }
 
+TEST_F(RenderTest, AHiddenPictureMarkedToBePreparedIsMadeAheadSoShowingItWaitsForNothing) {
+    // A full-screen picture a tap shows at once (the prologue's start picture):
+    // marked, it is rasterised while still hidden and the frame that shows it
+    // takes it ready; unmarked, that frame makes it.
+    Write(dir / "assets/art/slow.svg", SlowSvg(1920, 1080, 60));
+    Open();
+    TextureCache& cache = presenter->painter().textures();
+    Image* picture = UiObject("Picture", 0, 0, 1920, 1080)->Add<Image>();
+    picture->picture.file = "art/slow.svg";
+    for (bool marked : {false, true}) {
+        cache.Clear();
+        picture->object().SetActive(false);
+        picture->prepareHidden = marked;
+        Frames(1);
+        EXPECT_EQ(cache.pending(), marked ? 1u : 0u) << marked;
+        cache.WaitForPending();
+        const int made = cache.rasterCount();
+        picture->object().SetActive(true);
+        Frames(1);
+        EXPECT_EQ(cache.rasterCount() - made, marked ? 0 : 1) << marked << ": made by the showing frame";
+        EXPECT_EQ(cache.size(), 1u) << marked;
+    }
+}
+
 TEST_F(RenderTest, APictureAtANewNearbySizeIsDrawnFromTheRasterItHasUntilTheExactOneIsDone) {
     // A picture growing in (a customer arriving at the fair) asks for a new
     // raster size every few frames: the frame draws the raster it has at a

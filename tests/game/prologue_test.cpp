@@ -19,6 +19,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/register.h"
 #include "game/workshop/Plots.h"
@@ -89,6 +90,7 @@ struct PrologueRig {
         tip = world.CreateObject("Tip", panel);
         startCG = world.CreateObject("StartCG");
         startCG->SetActive(false);
+        startPicture = startCG->Add<eng::Image>();
         prologue = panel->Add<PrologueStart>();
         prologue->prologueText = label;
         prologue->nextPlot = next;
@@ -122,6 +124,7 @@ struct PrologueRig {
     eng::SceneObject *panel, *tip, *startCG;
     eng::SceneObject* pictures[7];
     eng::CanvasGroup* panelGroup;
+    eng::Image* startPicture;
     eng::Text* label;
     eng::Button* next;
     PrologueStart* prologue;
@@ -273,12 +276,16 @@ TEST_F(PrologueTest, APictureFadesOverOneSecondOfFrames) {
 }
 
 TEST_F(PrologueTest, AfterTheLastParagraphThePanelFadesOutAndTheStartPictureShowsAtOnce) {
+    EXPECT_FALSE(startPicture->prepareHidden);
     Show();
+    // The start picture is made ready while the prologue is read, not after.
+    EXPECT_TRUE(startPicture->prepareHidden);
     Frames(1);  // a click comes inside a frame, whose time the fade's first step adds
     for (int i = 0; i < 8; ++i) SkipAndNext();
     ASSERT_EQ(prologue->curPlot, &Plots::Get().plot9);
     const int flips = Flips();
     SkipAndNext();
+    EXPECT_FALSE(startPicture->prepareHidden) << "shown, and not kept ready once put away";
     EXPECT_TRUE(startCG->activeSelf());
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_LT(panelGroup->alpha, 1.0f);
