@@ -480,8 +480,15 @@ void Painter::Render() {
                 SDL_SetTextureAlphaMod(op.texture, op.rgba[3]);
                 SDL_SetTextureBlendMode(op.texture, op.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
                 if (op.kind == Op::Kind::Copy) {
+                    // Drawn pixel for pixel (a raster made at its drawn size,
+                    // on whole pixels), nearest sampling gives the very pixels
+                    // linear filtering would, at less cost per pixel.
+                    const bool exact = dst.w == float(src.w) && dst.h == float(src.h) &&
+                                       dst.x == std::floor(dst.x) && dst.y == std::floor(dst.y);
+                    SDL_SetTextureScaleMode(op.texture, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
                     SDL_RenderCopyF(renderer_, op.texture, &src, &dst);
                 } else {
+                    SDL_SetTextureScaleMode(op.texture, SDL_ScaleModeLinear);
                     SDL_FPoint centre{op.centre[0], op.centre[1]};
                     SDL_RenderCopyExF(renderer_, op.texture, &src, &dst, double(op.angle), &centre,
                                       SDL_RendererFlip(op.flip));

@@ -58,6 +58,18 @@ bool EndsWithSvg(const std::string& path) {
     return ext == ".svg";
 }
 
+// The layout that keeps `format`'s bytes where they are and ignores its alpha
+// byte, or none.
+Uint32 OpaqueTwin(Uint32 format) {
+    switch (format) {
+        case SDL_PIXELFORMAT_ARGB8888: return SDL_PIXELFORMAT_RGB888;
+        case SDL_PIXELFORMAT_ABGR8888: return SDL_PIXELFORMAT_BGR888;
+        case SDL_PIXELFORMAT_RGBA8888: return SDL_PIXELFORMAT_RGBX8888;
+        case SDL_PIXELFORMAT_BGRA8888: return SDL_PIXELFORMAT_BGRX8888;
+        default: return SDL_PIXELFORMAT_UNKNOWN;
+    }
+}
+
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_(log) {
@@ -76,6 +88,12 @@ TextureCache::TextureCache(SDL_Renderer* renderer, Log& log) : renderer_(rendere
             break;
         }
     }
+    // The same layout with its alpha byte unused, for opaque rasters: the
+    // software renderer blends a fading opaque picture by its one alpha,
+    // about twice as fast as by every pixel's own.
+    const Uint32 twin = OpaqueTwin(textureFormat_);
+    for (Uint32 i = 0; i < info.num_texture_formats && twin != SDL_PIXELFORMAT_UNKNOWN; ++i)
+        if (info.texture_formats[i] == twin) opaqueFormat_ = twin;
 }
 
 TextureCache::~TextureCache() {
@@ -330,7 +348,16 @@ TextureCache::Cached* TextureCache::Adopt(const std::tuple<std::string, int>& ke
                                           bool preview) {
     const std::string& path = std::get<0>(key);
     SDL_Surface* s = raster.surface;
-    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
+    SDL_Texture* t = nullptr;
+    if (s && raster.opaque && opaqueFormat_ != SDL_PIXELFORMAT_UNKNOWN && s->format->format == textureFormat_) {
+        // Opaque: the same bytes in the layout that ignores alpha.
+        t = SDL_CreateTexture(renderer_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+        if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    if (s && !t) t = SDL_CreateTextureFromSurface(renderer_, s);
     if (!t) {
         log_.Error("picture " + path + " cannot be drawn at " + std::to_string(std::get<1>(key)) +
                    " pixels: " + SDL_GetError());

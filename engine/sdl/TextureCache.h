@@ -204,6 +204,7 @@ class TextureCache {
     std::map<std::tuple<std::string, int>, std::tuple<std::string, int>> standInFor_;
     uint64_t begun_ = 0;          // frames begun
     uint32_t textureFormat_ = 0;  // SDL_PIXELFORMAT_UNKNOWN
+    uint32_t opaqueFormat_ = 0;   // textureFormat_ with its alpha unused, if the renderer takes it
 };
 
 }  // namespace eng
