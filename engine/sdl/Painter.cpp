@@ -460,6 +460,20 @@ bool Painter::Prepare(int targetW, int targetH) {
 }
 
 void Painter::Render() {
+    // A copy drawn pixel for pixel: a raster made at its drawn size, on whole pixels.
+    auto pixelForPixel = [](const Op& op) {
+        return op.kind == Op::Kind::Copy && op.dst[2] == float(op.src[2]) && op.dst[3] == float(op.src[3]) &&
+               op.dst[0] == std::floor(op.dst[0]) && op.dst[1] == std::floor(op.dst[1]);
+    };
+    // Drawn pixel for pixel, nearest sampling gives the very pixels linear
+    // filtering would, at less cost per pixel. Sampling is set on the texture,
+    // not on each copy, and a renderer that batches draws every copy of the
+    // frame with the last one set: a texture is sampled nearest only when
+    // every copy of it this frame is pixel for pixel.
+    scaledTextures_.clear();
+    for (const Op& op : ops_)
+        if (op.texture && !pixelForPixel(op)) scaledTextures_.push_back(op.texture);
+    std::sort(scaledTextures_.begin(), scaledTextures_.end());
     for (const Op& op : ops_) {
         SDL_FRect dst{op.dst[0], op.dst[1], op.dst[2], op.dst[3]};
         switch (op.kind) {
@@ -479,16 +493,16 @@ void Painter::Render() {
                 SDL_SetTextureColorMod(op.texture, op.rgba[0], op.rgba[1], op.rgba[2]);
                 SDL_SetTextureAlphaMod(op.texture, op.rgba[3]);
                 SDL_SetTextureBlendMode(op.texture, op.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                const SDL_ScaleMode mode =
+                    std::binary_search(scaledTextures_.begin(), scaledTextures_.end(), op.texture)
+                        ? SDL_ScaleModeLinear
+                        : SDL_ScaleModeNearest;
+                SDL_ScaleMode now = SDL_ScaleModeLinear;
+                if (SDL_GetTextureScaleMode(op.texture, &now) != 0 || now != mode)
+                    SDL_SetTextureScaleMode(op.texture, mode);
                 if (op.kind == Op::Kind::Copy) {
-                    // Drawn pixel for pixel (a raster made at its drawn size,
-                    // on whole pixels), nearest sampling gives the very pixels
-                    // linear filtering would, at less cost per pixel.
-                    const bool exact = dst.w == float(src.w) && dst.h == float(src.h) &&
-                                       dst.x == std::floor(dst.x) && dst.y == std::floor(dst.y);
-                    SDL_SetTextureScaleMode(op.texture, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
                     SDL_RenderCopyF(renderer_, op.texture, &src, &dst);
                 } else {
-                    SDL_SetTextureScaleMode(op.texture, SDL_ScaleModeLinear);
                     SDL_FPoint centre{op.centre[0], op.centre[1]};
                     SDL_RenderCopyExF(renderer_, op.texture, &src, &dst, double(op.angle), &centre,
                                       SDL_RendererFlip(op.flip));

@@ -156,6 +156,7 @@ class Painter {
     // Starts rasterising every world sprite at the size it is drawn, on worker threads.
     void PrefetchSprites(const Camera2D* camera);
     std::vector<Op> ops_, rendered_;
+    std::vector<SDL_Texture*> scaledTextures_;  // drawn scaled somewhere this frame (Render)
     bool invalid_ = true;
     SDL_Renderer* renderer_;
     World& world_;

@@ -821,6 +821,36 @@ TEST_F(RenderTest, RastersMadeBehindACoverBecomeTexturesOneAFrameBeforeItLifts) 
     EXPECT_EQ(Read().At(960 - 600, 540).r, 255);
 }
 
+TEST_F(RenderTest, OneRasterDrawnScaledAndPixelForPixelInAFrameIsFilteredWhereScaled) {
+    // Stripes one pixel wide: the raster for 98 and for 100 units is the same
+    // 100-pixel one. Drawn at 100 it is copied pixel for pixel (black and
+    // white only); drawn at 98 it is shrunk and filtered, the stripes drifting
+    // across pixels into greys. The shrunk copy comes first, so a sampling set
+    // per copy would leave the last one's (nearest) for both on a renderer
+    // that batches its draws, as a window's does.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    std::string stripes = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                          "<rect width='100' height='100' fill='#fff'/>";
+    for (int x = 0; x < 100; x += 2) stripes += "<rect x='" + std::to_string(x) + "' width='1' height='100'/>";
+    Write(dir / "assets/art/stripes.svg", stripes + "</svg>");
+    Open();
+    Background({1, 1, 1, 1});
+    UiObject("Shrunk", -300, 0, 98, 98)->Add<Image>()->picture.file = "art/stripes.svg";
+    UiObject("Exact", 300, 0, 100, 100)->Add<Image>()->picture.file = "art/stripes.svg";
+    Frames(1);
+    EXPECT_EQ(presenter->painter().textures().size(), 1u) << "one raster for both";
+    const Frame f = Read();
+    auto greys = [&](int left, int width) {
+        int n = 0;
+        for (int x = left; x < left + width; ++x)
+            if (const int r = f.At(x, 540).r; r > 40 && r < 215) ++n;
+        return n;
+    };
+    EXPECT_GT(greys(960 - 300 - 49, 98), 20) << "the shrunk copy is filtered";
+    EXPECT_EQ(greys(960 + 300 - 50, 100), 0) << "the pixel-for-pixel copy is exact";
+    SDL_ResetHint(SDL_HINT_RENDER_BATCHING);
+}
+
 TEST_F(RenderTest, AHiddenPictureMarkedToBePreparedIsMadeAheadSoShowingItWaitsForNothing) {
     // A full-screen picture a tap shows at once (the prologue's start picture):
     // marked, it is rasterised while still hidden and the frame that shows it
