@@ -186,7 +186,8 @@ int main(int argc, char** argv) {
             std::printf("%8.1f %9ld %9.1f %9.1f %10.2f %10.2f %9.2f %8d %7d %9.3f %9.3f %9.3f\n",
                         double(frames) / 3600.0, customers, low, high, based ? low - baseLow : 0.0,
                         based ? high - baseHigh : 0.0, HeapMb(), textures.rasterCount() - rastersBefore,
-                        countIssues(), times.StretchMean(), times.StretchPercentile(0.99), times.stretchLongest);
+                        countIssues(), times.StretchMean(), times.StretchPercentile(0.99),
+                        times.stretchLongest);
             rastersBefore = textures.rasterCount();
             std::fflush(stdout);
             times.NextStretch();

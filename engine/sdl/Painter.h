@@ -165,7 +165,7 @@ class Painter {
     std::map<std::string, std::optional<std::string>> paths_;
     int targetW_ = 1920, targetH_ = 1080;
     float scale_ = 1;
-    uint64_t ended_ = 0;         // frames ended
+    uint64_t ended_ = 0;          // frames ended
     int droppedSinceReturn_ = 0;  // textures dropped since memory was last given back
     int memoryReturns_ = 0;
 };

@@ -62,11 +62,16 @@ bool EndsWithSvg(const std::string& path) {
 // byte, or none.
 Uint32 OpaqueTwin(Uint32 format) {
     switch (format) {
-        case SDL_PIXELFORMAT_ARGB8888: return SDL_PIXELFORMAT_RGB888;
-        case SDL_PIXELFORMAT_ABGR8888: return SDL_PIXELFORMAT_BGR888;
-        case SDL_PIXELFORMAT_RGBA8888: return SDL_PIXELFORMAT_RGBX8888;
-        case SDL_PIXELFORMAT_BGRA8888: return SDL_PIXELFORMAT_BGRX8888;
-        default: return SDL_PIXELFORMAT_UNKNOWN;
+        case SDL_PIXELFORMAT_ARGB8888:
+            return SDL_PIXELFORMAT_RGB888;
+        case SDL_PIXELFORMAT_ABGR8888:
+            return SDL_PIXELFORMAT_BGR888;
+        case SDL_PIXELFORMAT_RGBA8888:
+            return SDL_PIXELFORMAT_RGBX8888;
+        case SDL_PIXELFORMAT_BGRA8888:
+            return SDL_PIXELFORMAT_BGRX8888;
+        default:
+            return SDL_PIXELFORMAT_UNKNOWN;
     }
 }
 
@@ -141,10 +146,9 @@ size_t PixelBytes(const TextureCache::Entry& e) {
 
 // Rasterises an SVG file at `rasterW` pixels wide (or reads the raster back
 // from the store), puts it in `format` and looks at its alpha; safe on any
-// thread (it touches no renderer). With `keep`, a raster made here is written
-// to the store: workers do that, the main thread does not spend a frame on it.
+// thread (it touches no renderer).
 TextureCache::Raster TextureCache::RasteriseSvg(RasterStore* store, const std::string& path, int rasterW,
-                                                bool keep, uint32_t format) {
+                                                uint32_t format) {
     SDL_Surface* s = store ? store->Load(path, rasterW) : nullptr;
     const bool fromStore = s != nullptr;
     if (!s) {
@@ -158,7 +162,6 @@ TextureCache::Raster TextureCache::RasteriseSvg(RasterStore* store, const std::s
             s = c;
         }
     }
-    if (s && !fromStore && store && keep) store->Save(path, rasterW, s);
     return {s, s && IsOpaque(s), fromStore};
 }
 
@@ -207,7 +210,11 @@ void TextureCache::WorkerLoop() {
 void TextureCache::Make(Task& task, std::unique_lock<std::mutex>& lock, bool keep) {
     task.state = Task::State::Making;
     lock.unlock();
-    Raster r = RasteriseSvg(store_.get(), task.path, task.rasterW, keep, task.format);
+    Raster r = RasteriseSvg(store_.get(), task.path, task.rasterW, task.format);
+    // A raster made here is kept for later runs (the main thread never spends
+    // a frame writing one), unless the game is closing: it would wait for the write.
+    if (keep && r.surface && !r.fromStore && store_ && !stopping_)
+        store_->Save(task.path, task.rasterW, r.surface);
     lock.lock();
     task.raster = r;
     task.state = Task::State::Done;
@@ -349,7 +356,8 @@ TextureCache::Cached* TextureCache::Adopt(const std::tuple<std::string, int>& ke
     const std::string& path = std::get<0>(key);
     SDL_Surface* s = raster.surface;
     SDL_Texture* t = nullptr;
-    if (s && raster.opaque && opaqueFormat_ != SDL_PIXELFORMAT_UNKNOWN && s->format->format == textureFormat_) {
+    if (s && raster.opaque && opaqueFormat_ != SDL_PIXELFORMAT_UNKNOWN &&
+        s->format->format == textureFormat_) {
         // Opaque: the same bytes in the layout that ignores alpha.
         t = SDL_CreateTexture(renderer_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
         if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
@@ -436,7 +444,7 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
             raster = Take(p->second);  // made ahead on a worker thread (waits if still under way)
             pending_.erase(p);
         } else {
-            raster = RasteriseSvg(store_.get(), path, rasterW, false, textureFormat_);
+            raster = RasteriseSvg(store_.get(), path, rasterW, textureFormat_);
             if (!raster.fromStore) KeepLater(path, rasterW, raster.surface);
             ++rasterNotAhead_;
         }
@@ -462,8 +470,7 @@ TextureCache::Cached* TextureCache::StandIn(const std::string& path, int rasterW
     if (auto it = textures_.find(previewKey); it != textures_.end()) return &it->second;
     if (pending_.count(previewKey)) return nullptr;
     ++previewCount_;
-    return Adopt(previewKey, RasteriseSvg(store_.get(), path, std::get<1>(previewKey), false, textureFormat_),
-                 true);
+    return Adopt(previewKey, RasteriseSvg(store_.get(), path, std::get<1>(previewKey), textureFormat_), true);
 }
 
 void TextureCache::TakePending(PendingMap::iterator p) {

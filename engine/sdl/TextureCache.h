@@ -7,6 +7,7 @@
 // Sections: Lookup · Frame bookkeeping
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -152,8 +153,7 @@ class TextureCache {
     };
     // `format`: the pixel layout the renderer's textures take, so making the
     // texture is a plain copy (unknown: the rasteriser's own).
-    static Raster RasteriseSvg(RasterStore* store, const std::string& path, int rasterW, bool keep,
-                               uint32_t format);
+    static Raster RasteriseSvg(RasterStore* store, const std::string& path, int rasterW, uint32_t format);
     std::unique_ptr<RasterStore> store_;
     // Makes a texture of a finished raster and keeps it; null when it failed.
     // A preview is not counted among the rasters.
@@ -194,7 +194,8 @@ class TextureCache {
     std::mutex queueMutex_;
     std::condition_variable queued_, done_;
     std::deque<std::shared_ptr<Task>> queue_;
-    bool stopping_ = false;
+    // Set under the queue's mutex; read without it by a worker about to keep a raster.
+    std::atomic<bool> stopping_ = false;
     std::vector<std::thread> workers_;
     uint64_t frame_ = 0;
     size_t bytes_ = 0;

@@ -29,7 +29,8 @@ T* EnabledOn(const SceneObject& o) {
     return nullptr;
 }
 
-void Walk(SceneObject& o, GroupState state, std::vector<CanvasElement>& out, std::vector<CanvasElement>* hidden) {
+void Walk(SceneObject& o, GroupState state, std::vector<CanvasElement>& out,
+          std::vector<CanvasElement>* hidden) {
     if (o.destroyPending()) return;
     if (!o.activeSelf()) {
         // A hidden picture to be made ready: where it will show, were it shown now.
@@ -54,7 +55,8 @@ void Walk(SceneObject& o, GroupState state, std::vector<CanvasElement>& out, std
 }
 }  // namespace
 
-std::vector<CanvasElement> UiSystem::CanvasElements(World& world, std::vector<CanvasElement>* hiddenToPrepare) {
+std::vector<CanvasElement> UiSystem::CanvasElements(World& world,
+                                                    std::vector<CanvasElement>* hiddenToPrepare) {
     std::vector<CanvasElement> out;
     for (const auto& r : world.roots()) Walk(*r, GroupState{}, out, hiddenToPrepare);
     return out;

@@ -829,9 +829,11 @@ TEST_F(RenderTest, OneRasterDrawnScaledAndPixelForPixelInAFrameIsFilteredWhereSc
     // per copy would leave the last one's (nearest) for both on a renderer
     // that batches its draws, as a window's does.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    std::string stripes = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
-                          "<rect width='100' height='100' fill='#fff'/>";
-    for (int x = 0; x < 100; x += 2) stripes += "<rect x='" + std::to_string(x) + "' width='1' height='100'/>";
+    std::string stripes =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+        "<rect width='100' height='100' fill='#fff'/>";
+    for (int x = 0; x < 100; x += 2)
+        stripes += "<rect x='" + std::to_string(x) + "' width='1' height='100'/>";
     Write(dir / "assets/art/stripes.svg", stripes + "</svg>");
     Open();
     Background({1, 1, 1, 1});
