@@ -93,7 +93,7 @@ TextureCache::TextureCache(SDL_Renderer* renderer, Log& log) : renderer_(rendere
             break;
         }
     }
-    // The same layout with its alpha byte unused, for opaque rasters: the
+    // The same layout with its alpha byte unused, for opaque rasters that may fade: the
     // software renderer blends a fading opaque picture by its one alpha,
     // about twice as fast as by every pixel's own.
     const Uint32 twin = OpaqueTwin(textureFormat_);
@@ -356,8 +356,8 @@ TextureCache::Cached* TextureCache::Adopt(const std::tuple<std::string, int>& ke
     const std::string& path = std::get<0>(key);
     SDL_Surface* s = raster.surface;
     SDL_Texture* t = nullptr;
-    if (s && raster.opaque && opaqueFormat_ != SDL_PIXELFORMAT_UNKNOWN &&
-        s->format->format == textureFormat_) {
+    if (s && raster.opaque && opaqueFormat_ != SDL_PIXELFORMAT_UNKNOWN && s->format->format == textureFormat_ &&
+        mayFade_.count(path)) {
         // Opaque: the same bytes in the layout that ignores alpha.
         t = SDL_CreateTexture(renderer_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
         if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {

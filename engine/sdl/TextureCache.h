@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -126,6 +127,11 @@ class TextureCache {
     // to one of 16 steps per octave (at most 1/16 larger).
     static int QuantiseRasterSize(float w);
 
+    // The SVG may be drawn fading (it is in a CanvasGroup): once opaque, its
+    // textures ignore alpha, which the software renderer fades about twice as
+    // fast but copies plainly a little slower, so only such pictures get them.
+    void MayFade(const std::string& path) { mayFade_.insert(path); }
+
   private:
     struct Info {
         bool ok = false;
@@ -206,6 +212,7 @@ class TextureCache {
     uint64_t begun_ = 0;          // frames begun
     uint32_t textureFormat_ = 0;  // SDL_PIXELFORMAT_UNKNOWN
     uint32_t opaqueFormat_ = 0;   // textureFormat_ with its alpha unused, if the renderer takes it
+    std::set<std::string> mayFade_;
 };
 
 }  // namespace eng

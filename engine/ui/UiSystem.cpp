@@ -20,6 +20,7 @@ struct GroupState {
     float alpha = 1;
     bool interactable = true;
     bool blocks = true;
+    bool grouped = false;
 };
 
 template <class T>
@@ -36,7 +37,7 @@ void Walk(SceneObject& o, GroupState state, std::vector<CanvasElement>& out,
         // A hidden picture to be made ready: where it will show, were it shown now.
         if (hidden && o.rect)
             if (Image* image = EnabledOn<Image>(o); image && image->prepareHidden)
-                hidden->push_back({&o, image, nullptr, o.CanvasRect(), state.alpha, false, false});
+                hidden->push_back({&o, image, nullptr, o.CanvasRect(), state.alpha, false, false, state.grouped});
         return;
     }
     for (CanvasGroup* g : o.GetAll<CanvasGroup>()) {
@@ -44,12 +45,14 @@ void Walk(SceneObject& o, GroupState state, std::vector<CanvasElement>& out,
         state.alpha *= Clamp01(g->alpha);
         state.interactable = state.interactable && g->interactable;
         state.blocks = state.blocks && g->blocksRaycasts;
+        state.grouped = true;
     }
     if (o.rect) {
         Image* image = EnabledOn<Image>(o);
         Text* text = EnabledOn<Text>(o);
         if (image || text)
-            out.push_back({&o, image, text, o.CanvasRect(), state.alpha, state.interactable, state.blocks});
+            out.push_back(
+                {&o, image, text, o.CanvasRect(), state.alpha, state.interactable, state.blocks, state.grouped});
     }
     for (const auto& c : o.children()) Walk(*c, state, out, hidden);
 }

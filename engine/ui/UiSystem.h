@@ -37,6 +37,7 @@ struct CanvasElement {
     float alpha = 1;             // product of the CanvasGroup alphas on it and above
     bool interactable = true;    // no non-interactable group on it or above
     bool blocksRaycasts = true;  // no non-blocking group on it or above
+    bool inGroup = false;        // an enabled CanvasGroup on it or above (it may fade)
     // Whether this element catches pointers (raycastTarget of its image or label,
     // and blocksRaycasts).
     bool CatchesPointer() const;

@@ -337,6 +337,36 @@ TEST_F(RenderTest, WorldDrawsThroughTheCameraInSortingOrderUnderTheCanvas) {
     EXPECT_TRUE(is(f.At(1045, 540), 0, 255, 0)) << "nothing right of the cut-out";
 }
 
+TEST_F(RenderTest, OnlyOpaquePicturesThatMayFadeGetTexturesWithoutAlpha) {
+    // A texture that ignores alpha fades faster on the software renderer but
+    // is copied plainly slower, so only an opaque picture in a CanvasGroup
+    // (one that may fade) gets one; the same texture pixels either way.
+    Open();
+    SceneObject* group = UiObject("Group", -400, 0, 400, 400);
+    group->Add<CanvasGroup>();
+    UiObject("InGroup", 0, 0, 200, 200, group)->Add<Image>()->picture.file = "art/red.svg";
+    UiObject("Alone", 400, 0, 200, 200)->Add<Image>()->picture.file = "art/blue.svg";
+    UiObject("Clear", 0, 300, 200, 200, group)->Add<Image>()->picture.file = "art/bar.svg";
+    Frames(1);
+    presenter->painter().textures().WaitForPending();
+    Frames(1);
+    struct Case {
+        const char* file;
+        bool alphaFree;
+    };
+    for (const Case c : {Case{"red.svg", true}, Case{"blue.svg", false}, Case{"bar.svg", true}}) {
+        const TextureCache::Entry* e =
+            presenter->painter().textures().Get((dir / "assets/art" / c.file).string(), 200, 200);
+        ASSERT_TRUE(e) << c.file;
+        Uint32 format = 0;
+        ASSERT_EQ(SDL_QueryTexture(e->texture, &format, nullptr, nullptr, nullptr), 0);
+        EXPECT_EQ(!SDL_ISPIXELFORMAT_ALPHA(format), c.alphaFree) << c.file;
+    }
+    const Frame f = Read();
+    EXPECT_EQ(f.At(960 - 400, 540).r, 255);
+    EXPECT_EQ(f.At(960 + 400, 540).b, 255);
+}
+
 TEST_F(RenderTest, GroupAlphaAndTintMultiply) {
     Open();
     Background({0, 0, 0, 1});
