@@ -356,8 +356,8 @@ TextureCache::Cached* TextureCache::Adopt(const std::tuple<std::string, int>& ke
     const std::string& path = std::get<0>(key);
     SDL_Surface* s = raster.surface;
     SDL_Texture* t = nullptr;
-    if (s && raster.opaque && opaqueFormat_ != SDL_PIXELFORMAT_UNKNOWN && s->format->format == textureFormat_ &&
-        mayFade_.count(path)) {
+    if (s && raster.opaque && opaqueFormat_ != SDL_PIXELFORMAT_UNKNOWN &&
+        s->format->format == textureFormat_ && mayFade_.count(path)) {
         // Opaque: the same bytes in the layout that ignores alpha.
         t = SDL_CreateTexture(renderer_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
         if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {

@@ -37,7 +37,8 @@ void Walk(SceneObject& o, GroupState state, std::vector<CanvasElement>& out,
         // A hidden picture to be made ready: where it will show, were it shown now.
         if (hidden && o.rect)
             if (Image* image = EnabledOn<Image>(o); image && image->prepareHidden)
-                hidden->push_back({&o, image, nullptr, o.CanvasRect(), state.alpha, false, false, state.grouped});
+                hidden->push_back(
+                    {&o, image, nullptr, o.CanvasRect(), state.alpha, false, false, state.grouped});
         return;
     }
     for (CanvasGroup* g : o.GetAll<CanvasGroup>()) {
@@ -51,8 +52,8 @@ void Walk(SceneObject& o, GroupState state, std::vector<CanvasElement>& out,
         Image* image = EnabledOn<Image>(o);
         Text* text = EnabledOn<Text>(o);
         if (image || text)
-            out.push_back(
-                {&o, image, text, o.CanvasRect(), state.alpha, state.interactable, state.blocks, state.grouped});
+            out.push_back({&o, image, text, o.CanvasRect(), state.alpha, state.interactable, state.blocks,
+                           state.grouped});
     }
     for (const auto& c : o.children()) Walk(*c, state, out, hidden);
 }
