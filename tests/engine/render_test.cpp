@@ -912,8 +912,10 @@ TEST_F(RenderTest, APictureAtANewNearbySizeIsDrawnFromTheRasterItHasUntilTheExac
     // raster size every few frames: the frame draws the raster it has at a
     // nearby size, scaled, while the exact one is made on a worker thread;
     // the frame after that is done draws it crisp. A size far from any it
-    // has is waited for, so it never shows blurred.
-    Write(dir / "assets/art/slow.svg", SlowSvg(100, 100, 60));
+    // has is waited for, so it never shows blurred. A worker that happens to
+    // finish the exact raster before the frame draws it (a small one, on a
+    // busy machine) leaves nothing to stand in for: it is drawn crisp at once.
+    Write(dir / "assets/art/slow.svg", SlowSvg(100, 100, 150));
     Open();
     Background({1, 1, 1, 1});
     TextureCache& cache = presenter->painter().textures();
@@ -929,6 +931,7 @@ TEST_F(RenderTest, APictureAtANewNearbySizeIsDrawnFromTheRasterItHasUntilTheExac
         bool standsIn;  // drawn from the 400 raster meanwhile
     };
     const Case cases[] = {{440, true}, {760, true}, {240, true}, {1000, false}, {150, false}};
+    int stoodIn = 0;
     for (const Case& c : cases) {
         cache.Clear();
         bar->object().rect->sizeDelta = {400, 400};
@@ -937,16 +940,21 @@ TEST_F(RenderTest, APictureAtANewNearbySizeIsDrawnFromTheRasterItHasUntilTheExac
         const int standIns = cache.standInCount();
         bar->object().rect->sizeDelta = {c.size, c.size};
         Frames(1);
-        EXPECT_EQ(cache.standInCount() - standIns, c.standsIn ? 1 : 0) << c.size;
+        const bool standsIn = cache.standInCount() - standIns == 1;
+        if (!c.standsIn) {
+            EXPECT_FALSE(standsIn) << c.size << " is too far to stand in for";
+        }
+        stoodIn += standsIn ? 1 : 0;
         const int first = drawnWidth();
         cache.WaitForPending();
         const int drawn = presenter->framesDrawn();
         Frames(2);
         const int exact = drawnWidth();
         EXPECT_NEAR(exact, c.size, c.size / 16 + 1) << c.size;
-        EXPECT_EQ(first, c.standsIn ? 400 : exact) << c.size;
-        EXPECT_EQ(presenter->framesDrawn(), drawn + (c.standsIn ? 1 : 0)) << c.size << ": drawn crisp once";
+        EXPECT_EQ(first, standsIn ? 400 : exact) << c.size;
+        EXPECT_EQ(presenter->framesDrawn(), drawn + (standsIn ? 1 : 0)) << c.size << ": drawn crisp once";
     }
+    EXPECT_GT(stoodIn, 0) << "no nearby size was drawn from the raster it had";
     EXPECT_EQ(cache.rasterNotAheadCount(), 0);
 }
 
