@@ -257,10 +257,8 @@ void Painter::DrawSprites(const Camera2D* camera) {
 void Painter::PrefetchElement(const CanvasElement& el) {
     const Image* img = el.image;
     if (!img || el.alpha <= 0 || img->picture.empty() || img->picture.hasRect || img->preserveAspect) return;
-    if (const std::string* path = Resolve(img->picture.file)) {
-        if (el.inGroup) textures_.MayFade(*path);
-        textures_.Prefetch(*path, el.rect.w * scale_, el.rect.h * scale_);
-    }
+    if (const std::string* path = Resolve(img->picture.file))
+        textures_.Prefetch(*path, el.rect.w * scale_, el.rect.h * scale_, el.inGroup);
 }
 
 bool Painter::CoversCanvas(const CanvasElement& el) {

@@ -263,7 +263,7 @@ bool TextureCache::IsDone(const Task& task) {
     return task.state == Task::State::Done;
 }
 
-void TextureCache::Prefetch(const std::string& path, float drawnW, float drawnH) {
+void TextureCache::Prefetch(const std::string& path, float drawnW, float drawnH, bool mayFade) {
     const Info& info = InfoFor(path);
     if (!info.ok || !info.svg) return;
     int rasterW = RasterWidth(info, drawnW, drawnH);
@@ -278,6 +278,7 @@ void TextureCache::Prefetch(const std::string& path, float drawnW, float drawnH)
     task->rasterW = rasterW;
     task->format = textureFormat_;
     task->since = begun_;
+    task->mayFade = mayFade;
     pending_.emplace(key, task);
     Enqueue(std::move(task));
 }
@@ -352,12 +353,12 @@ std::optional<Vec2> TextureCache::NaturalSize(const std::string& path) {
 }
 
 TextureCache::Cached* TextureCache::Adopt(const std::tuple<std::string, int>& key, Raster raster,
-                                          bool preview) {
+                                          bool preview, bool mayFade) {
     const std::string& path = std::get<0>(key);
     SDL_Surface* s = raster.surface;
     SDL_Texture* t = nullptr;
     if (s && raster.opaque && opaqueFormat_ != SDL_PIXELFORMAT_UNKNOWN &&
-        s->format->format == textureFormat_ && mayFade_.count(path)) {
+        s->format->format == textureFormat_ && mayFade) {
         // Opaque: the same bytes in the layout that ignores alpha.
         t = SDL_CreateTexture(renderer_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
         if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
@@ -440,15 +441,17 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
             }
         }
         Raster raster;
+        bool mayFade = false;
         if (p != pending_.end()) {
             raster = Take(p->second);  // made ahead on a worker thread (waits if still under way)
+            mayFade = p->second->mayFade;
             pending_.erase(p);
         } else {
             raster = RasteriseSvg(store_.get(), path, rasterW, textureFormat_);
             if (!raster.fromStore) KeepLater(path, rasterW, raster.surface);
             ++rasterNotAhead_;
         }
-        c = Adopt(key, raster);
+        c = Adopt(key, raster, false, mayFade);
         if (!c) return nullptr;
     }
     c->lastUsed = frame_;
@@ -476,9 +479,10 @@ TextureCache::Cached* TextureCache::StandIn(const std::string& path, int rasterW
 void TextureCache::TakePending(PendingMap::iterator p) {
     const auto key = p->first;
     Raster raster = Take(p->second);  // makes it here if still queued
+    const bool mayFade = p->second->mayFade;
     pending_.erase(p);
     if (!textures_.count(key))
-        Adopt(key, raster);
+        Adopt(key, raster, false, mayFade);
     else if (raster.surface)
         SDL_FreeSurface(raster.surface);
 }

@@ -15,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -65,7 +64,11 @@ class TextureCache {
     // for a PNG, or for a raster already made or under way. The workers are
     // fewer than the cores, so the main thread keeps one; a Get for a raster
     // still waiting in the queue makes it at once instead of waiting its turn.
-    void Prefetch(const std::string& absolutePath, float drawnW, float drawnH);
+    // `mayFade`: the picture may be drawn fading (it is in a CanvasGroup); if
+    // the raster is opaque, its texture ignores alpha, which the software
+    // renderer fades about twice as fast but copies plainly a little slower,
+    // so only such pictures get one.
+    void Prefetch(const std::string& absolutePath, float drawnW, float drawnH, bool mayFade = false);
 
     // Whether the picture is fully opaque at that drawn size, known without a
     // wait: from its texture, or from a raster made ahead that is done. Nothing
@@ -127,11 +130,6 @@ class TextureCache {
     // to one of 16 steps per octave (at most 1/16 larger).
     static int QuantiseRasterSize(float w);
 
-    // The SVG may be drawn fading (it is in a CanvasGroup): once opaque, its
-    // textures ignore alpha, which the software renderer fades about twice as
-    // fast but copies plainly a little slower, so only such pictures get them.
-    void MayFade(const std::string& path) { mayFade_.insert(path); }
-
   private:
     struct Info {
         bool ok = false;
@@ -162,8 +160,9 @@ class TextureCache {
     static Raster RasteriseSvg(RasterStore* store, const std::string& path, int rasterW, uint32_t format);
     std::unique_ptr<RasterStore> store_;
     // Makes a texture of a finished raster and keeps it; null when it failed.
-    // A preview is not counted among the rasters.
-    Cached* Adopt(const std::tuple<std::string, int>& key, Raster raster, bool preview = false);
+    // A preview is not counted among the rasters. `mayFade`: see Prefetch.
+    Cached* Adopt(const std::tuple<std::string, int>& key, Raster raster, bool preview = false,
+                  bool mayFade = false);
     // The kept raster of the same SVG nearest to `rasterW`, within a factor of
     // two, that the last frame drew and this one has not; or none.
     Cached* NearbyRaster(const std::string& path, int rasterW);
@@ -176,6 +175,7 @@ class TextureCache {
         Raster raster;
         uint32_t format = 0;  // the layout to put it in (see RasteriseSvg)
         uint64_t since = 0;   // the frame (counted by BeginFrame) it was asked for in; main thread only
+        bool mayFade = false;  // see Prefetch; main thread only
         // Not a raster to make but one the main thread made, to be kept in
         // the store off the main thread (the task owns this copy).
         SDL_Surface* toKeep = nullptr;
@@ -212,7 +212,6 @@ class TextureCache {
     uint64_t begun_ = 0;          // frames begun
     uint32_t textureFormat_ = 0;  // SDL_PIXELFORMAT_UNKNOWN
     uint32_t opaqueFormat_ = 0;   // textureFormat_ with its alpha unused, if the renderer takes it
-    std::set<std::string> mayFade_;
 };
 
 }  // namespace eng
