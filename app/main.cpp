@@ -69,6 +69,8 @@ struct Options {
     // The title screen over the first workshop: on by default for a window
     // without a script (a player's launch), off otherwise; --title / --no-title.
     std::optional<bool> title;
+    // Prints when the first frame was drawn (the start benchmark reads it).
+    bool printFirstFrame = false;
 };
 
 void Usage() {
@@ -83,6 +85,8 @@ void Usage() {
         "                without --script)\n"
         "                [--raster-dir DIR]  (pictures' rasters kept between runs; default:\n"
         "                the data folder's rasters/)\n"
+        "                [--print-first-frame]  (on leaving, prints first_frame_ms=T: when the\n"
+        "                first frame was drawn, in ms of the monotonic clock)\n"
         "       jiangxin --validate [--assets DIR]...  (checks every scene and template)\n");
 }
 
@@ -190,6 +194,8 @@ std::optional<Options> Parse(int argc, char** argv) {
             const char* v = next();
             if (!v || !*v) return std::nullopt;
             o.assetDirs.emplace_back(v);
+        } else if (a == "--print-first-frame") {
+            o.printFirstFrame = true;
         } else if (a == "--title" || a == "--no-title") {
             o.title = a == "--title";
         } else if (a == "--help" || a == "-h") {
@@ -333,6 +339,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (opt.printFirstFrame && presenter)
+        std::printf("first_frame_ms=%.3f\n", presenter->firstFrameDrawnAtMs());
     world.SendAppQuit();
     if (quitSignal) {
         std::fprintf(stderr, "stopped by signal %d\n", int(quitSignal));

@@ -108,7 +108,11 @@ int Window(bool headless) {
         SDL_Rect one{0, 0, 1, 1};
         SDL_RenderReadPixels(v.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &px, 4);
     }
-    std::printf("renderer=%s\n", RendererName(v.renderer).c_str());
+    // When the frame was drawn, on the clock the game reports its first frame on.
+    const double drawnAtMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    std::printf("renderer=%s first_frame_ms=%.3f\n", RendererName(v.renderer).c_str(), drawnAtMs);
     Close(v);
     return 0;
 }

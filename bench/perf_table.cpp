@@ -3,11 +3,13 @@
 // calls alone), as a ratio, with the goal it is read against. It judges
 // nothing and fails on no figure.
 //
-//   start      the real game binary from exec to exit after its first drawn frame
-//              of a new game's workshop, against bare_sdl opening a window with the
-//              same driver and renderer and presenting one frame (pairs of runs,
-//              in turn; medians, and the median of the pair ratios), at a first
-//              launch and at a later one that reads its pictures' rasters back
+//   start      the real game binary from exec to its first drawn frame of a new
+//              game's workshop (the time it prints with --print-first-frame, less
+//              the fork's), against bare_sdl opening a window with the same driver
+//              and renderer and drawing one frame (pairs of runs, in turn; medians,
+//              and the median of the pair ratios), at a first launch and at a later
+//              one that reads its pictures' rasters back; and each from exec to
+//              exit after that frame
 //   frame      the busiest moment of each scene in the playthrough (the frame with
 //              the most drawing steps), drawn afresh a number of times, against
 //              bare_sdl drawing the same pictures and labels (the same files at the
@@ -88,6 +90,9 @@ double Median(std::vector<double> v) {
 struct Spawned {
     bool ok = false;
     double wallSeconds = 0, peakMb = 0, cpuSeconds = 0;
+    // The steady clock at the fork, in ms (CLOCK_MONOTONIC, as the programs
+    // report their first frame on).
+    double startedAtMs = 0;
     std::string out;  // what it printed on stdout
 };
 
@@ -115,6 +120,7 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::map<std::string, 
         _exit(127);
     }
     Spawned s;
+    s.startedAtMs = std::chrono::duration<double, std::milli>(t0.time_since_epoch()).count();
     int status = 0;
     rusage ru{};
     if (pid < 0 || wait4(pid, &status, 0, &ru) != pid) return s;
@@ -132,7 +138,10 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::map<std::string, 
 
 // "key=value" from a bare_sdl line.
 std::string Field(const std::string& out, const std::string& key) {
+    // The key as a whole word: "ms" is not the end of "first_frame_ms".
     size_t at = out.find(key + "=");
+    while (at != std::string::npos && at > 0 && out[at - 1] != ' ' && out[at - 1] != '\n')
+        at = out.find(key + "=", at + 1);
     if (at == std::string::npos) return "";
     at += key.size() + 1;
     return out.substr(at, out.find_first_of(" \n", at) - at);
@@ -224,13 +233,17 @@ void StartRows(const Settings& s) {
             auto launch = [&](int i) {
                 const fs::path data = s.scratch / ("start-" + std::to_string(i));
                 fs::remove_all(data);
-                std::vector<std::string> g{JX_GAME_BINARY, "--data-dir", data.string(), "--frames", "1"};
+                std::vector<std::string> g{JX_GAME_BINARY, "--data-dir", data.string(),
+                                           "--frames",     "1",          "--print-first-frame"};
                 if (c.headless) g.insert(g.begin() + 1, "--headless");
                 if (later) g.insert(g.end(), {"--raster-dir", rasters.string()});
                 return Spawn(g, env, s.scratch);
             };
             if (later) launch(-1), launch(-1);
-            std::vector<double> game, bare, ratio;
+            // To the first frame drawn (what the player waits for), and to the
+            // exit after it (the same plus closing down: the figure this table
+            // gave before it read when the frame was drawn).
+            std::vector<double> game, bare, ratio, gameExit, bareExit, ratioExit;
             std::string renderer;
             for (int i = 0; i < s.startPairs; ++i) {
                 Spawned a = launch(i);
@@ -238,19 +251,30 @@ void StartRows(const Settings& s) {
                 if (c.headless) b.push_back("--headless");
                 Spawned z = Spawn(b, env, s.scratch);
                 if (!a.ok || !z.ok) continue;
+                const double gameAt = std::atof(Field(a.out, "first_frame_ms").c_str()) - a.startedAtMs;
+                const double bareAt = std::atof(Field(z.out, "first_frame_ms").c_str()) - z.startedAtMs;
+                if (gameAt <= 0 || bareAt <= 0) continue;  // no first frame reported
                 renderer = Field(z.out, "renderer");
-                game.push_back(a.wallSeconds * 1000);
-                bare.push_back(z.wallSeconds * 1000);
-                ratio.push_back(a.wallSeconds / z.wallSeconds);
+                game.push_back(gameAt);
+                bare.push_back(bareAt);
+                ratio.push_back(gameAt / bareAt);
+                gameExit.push_back(a.wallSeconds * 1000);
+                bareExit.push_back(z.wallSeconds * 1000);
+                ratioExit.push_back(a.wallSeconds / z.wallSeconds);
             }
-            std::string what = std::string("start to first frame, ") + c.name + " (" + renderer + ", " +
-                               (later ? "later launch" : "first launch") + ")";
+            const std::string launchName = later ? "later launch" : "first launch";
+            std::string what =
+                std::string("start to first frame, ") + c.name + " (" + renderer + ", " + launchName + ")";
             if (game.empty()) {
                 rows.push_back({what, "failed", "", "", "≤3×"});
                 continue;
             }
             rows.push_back({what, Fmt("%.0f ms", Median(game)), Fmt("%.0f ms", Median(bare)),
                             Fmt("%.2f×", Median(ratio)), "≤3×"});
+            rows.push_back(
+                {std::string("start to exit after it, ") + c.name + " (" + renderer + ", " + launchName + ")",
+                 Fmt("%.0f ms", Median(gameExit)), Fmt("%.0f ms", Median(bareExit)),
+                 Fmt("%.2f×", Median(ratioExit)), "—"});
         }
 }
 

@@ -23,6 +23,10 @@ class Display {
     virtual bool WaitWhilePaused(int maxMs = 100) = 0;
     // Waits out the rest of a frame when vsync does not already pace the loop.
     virtual void WaitForNextFrame() = 0;
+    // When the first frame was drawn and carried out by the renderer, in
+    // milliseconds of std::chrono::steady_clock (CLOCK_MONOTONIC on Linux, so
+    // another process can compare it with its own); 0 while none was drawn.
+    virtual double firstFrameDrawnAtMs() const { return 0; }
 };
 
 }  // namespace eng

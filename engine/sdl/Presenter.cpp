@@ -231,7 +231,8 @@ void Presenter::Draw() {
     SDL_SetRenderTarget(renderer_, nullptr);
     if (options_.headless) {
         SDL_RenderFlush(renderer_);
-        if ((framesDrawn_ + 1) % kFramesInFlight == 0) WaitForRenderer();
+        // The first frame is waited for, so when it was drawn is when it was done.
+        if (framesDrawn_ == 0 || (framesDrawn_ + 1) % kFramesInFlight == 0) WaitForRenderer();
     } else {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -240,6 +241,10 @@ void Presenter::Draw() {
         SDL_RenderPresent(renderer_);
     }
     painter_->EndFrame();
+    if (framesDrawn_ == 0)
+        firstFrameDrawnAtMs_ =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
     stale_ = false;
     drewLastFrame_ = true;
     ++framesDrawn_;

@@ -107,6 +107,7 @@ class Presenter : public System, public Display {
     int framesDrawn() const { return framesDrawn_; }
     int framesSkipped() const { return framesSkipped_; }
     bool drewLastFrame() const { return drewLastFrame_; }
+    double firstFrameDrawnAtMs() const override { return firstFrameDrawnAtMs_; }
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     SDL_Texture* canvasTarget() const { return target_; }
@@ -141,6 +142,7 @@ class Presenter : public System, public Display {
     bool paused_ = false, focused_ = true, quit_ = false;
     int framesDrawn_ = 0, framesSkipped_ = 0;
     bool stale_ = true, drewLastFrame_ = false;
+    double firstFrameDrawnAtMs_ = 0;
     // Each finger down is a pointer of its own; the mouse is Input::kMouse.
     FingerNumbers fingers_;
     // Frame cap bookkeeping.
