@@ -15,6 +15,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/PictureSize.h"
+#include "engine/sdl/SvgBands.h"
 
 namespace eng {
 
@@ -148,13 +149,16 @@ size_t PixelBytes(const TextureCache::Entry& e) {
 // from the store), puts it in `format` and looks at its alpha; safe on any
 // thread (it touches no renderer).
 TextureCache::Raster TextureCache::RasteriseSvg(RasterStore* store, const std::string& path, int rasterW,
-                                                uint32_t format) {
+                                                uint32_t format, int threads) {
     SDL_Surface* s = store ? store->Load(path, rasterW) : nullptr;
     const bool fromStore = s != nullptr;
     if (!s) {
-        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-        s = rw ? IMG_LoadSizedSVG_RW(rw, rasterW, 0) : nullptr;
-        if (rw) SDL_RWclose(rw);
+        size_t size = 0;
+        if (void* data = SDL_LoadFile(path.c_str(), &size)) {
+            const std::string text(static_cast<const char*>(data), size);
+            SDL_free(data);
+            s = RasteriseSvgText(text, rasterW, threads);
+        }
     }
     if (s && format != SDL_PIXELFORMAT_UNKNOWN && s->format->format != format) {
         if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, format, 0)) {
@@ -202,15 +206,15 @@ void TextureCache::WorkerLoop() {
             lock.lock();
             continue;
         }
-        Make(*task, lock, true);
+        Make(*task, lock, true, 1);
         done_.notify_all();
     }
 }
 
-void TextureCache::Make(Task& task, std::unique_lock<std::mutex>& lock, bool keep) {
+void TextureCache::Make(Task& task, std::unique_lock<std::mutex>& lock, bool keep, int threads) {
     task.state = Task::State::Making;
     lock.unlock();
-    Raster r = RasteriseSvg(store_.get(), task.path, task.rasterW, task.format);
+    Raster r = RasteriseSvg(store_.get(), task.path, task.rasterW, task.format, threads);
     // A raster made here is kept for later runs (the main thread never spends
     // a frame writing one), unless the game is closing: it would wait for the write.
     if (keep && r.surface && !r.fromStore && store_ && !stopping_)
@@ -237,7 +241,7 @@ TextureCache::Raster TextureCache::Take(const std::shared_ptr<Task>& task) {
         // Not started: the caller needs it now, so it is made here rather than
         // after everything queued before it.
         queue_.erase(std::find(queue_.begin(), queue_.end(), task));
-        Make(*task, lock, false);
+        Make(*task, lock, false, waitThreads_);
         made = task->raster.surface;
     }
     done_.wait(lock, [&] { return task->state == Task::State::Done; });
@@ -447,7 +451,7 @@ const TextureCache::Entry* TextureCache::Get(const std::string& path, float draw
             mayFade = p->second->mayFade;
             pending_.erase(p);
         } else {
-            raster = RasteriseSvg(store_.get(), path, rasterW, textureFormat_);
+            raster = RasteriseSvg(store_.get(), path, rasterW, textureFormat_, waitThreads_);
             if (!raster.fromStore) KeepLater(path, rasterW, raster.surface);
             ++rasterNotAhead_;
         }

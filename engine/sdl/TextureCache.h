@@ -157,7 +157,13 @@ class TextureCache {
     };
     // `format`: the pixel layout the renderer's textures take, so making the
     // texture is a plain copy (unknown: the rasteriser's own).
-    static Raster RasteriseSvg(RasterStore* store, const std::string& path, int rasterW, uint32_t format);
+    // `threads`: how many may make a large raster in bands at once (the caller's
+    // thread among them); more than one only for a raster a frame waits for.
+    static Raster RasteriseSvg(RasterStore* store, const std::string& path, int rasterW, uint32_t format,
+                               int threads = 1);
+    // The threads a raster the main thread waits for is made with: its own and
+    // as many as there are workers (which meanwhile may be making others).
+    const int waitThreads_ = WorkerCount() + 1;
     std::unique_ptr<RasterStore> store_;
     // Makes a texture of a finished raster and keeps it; null when it failed.
     // A preview is not counted among the rasters. `mayFade`: see Prefetch.
@@ -187,7 +193,7 @@ class TextureCache {
     bool IsDone(const Task& task);
     void WorkerLoop();
     // Makes a queued task's raster; `lock` (of the queue) is let go meanwhile.
-    void Make(Task& task, std::unique_lock<std::mutex>& lock, bool keep);
+    void Make(Task& task, std::unique_lock<std::mutex>& lock, bool keep, int threads);
     // Queues a task for the workers, starting them with the first.
     void Enqueue(std::shared_ptr<Task> task);
     using PendingMap = std::map<std::tuple<std::string, int>, std::shared_ptr<Task>>;

@@ -1,0 +1,197 @@
+// A large SVG made in bands side by side comes out as the whole raster would:
+// the same size and layout, the same pixels but for a hair along some curves.
+// Documents a band would change (lengths against the viewport, another way of
+// placing the picture) are made whole.
+#include "engine/sdl/SvgBands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::RasteriseSvgText;
+
+struct Surface {
+    SDL_Surface* s = nullptr;
+    explicit Surface(SDL_Surface* p) : s(p) {}
+    ~Surface() { SDL_FreeSurface(s); }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+};
+
+// How far two rasters of the same size are apart, channel by channel.
+struct Difference {
+    int largest = 0;
+    double over8 = 0;  // share of channel values more than 8 apart
+};
+Difference Compare(const SDL_Surface* a, const SDL_Surface* b) {
+    Difference d;
+    long over = 0, all = 0;
+    for (int y = 0; y < a->h; ++y) {
+        const auto* ra = static_cast<const Uint8*>(a->pixels) + std::ptrdiff_t(y) * a->pitch;
+        const auto* rb = static_cast<const Uint8*>(b->pixels) + std::ptrdiff_t(y) * b->pitch;
+        for (int x = 0; x < a->w * 4; ++x, ++all) {
+            const int v = std::abs(int(ra[x]) - int(rb[x]));
+            d.largest = std::max(d.largest, v);
+            over += v > 8;
+        }
+    }
+    d.over8 = double(over) / double(all);
+    return d;
+}
+
+SDL_Surface* WholeRaster(const std::string& text, int rasterW) {
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, rasterW, 0);
+    SDL_RWclose(rw);
+    return s;
+}
+
+// Banded and whole: the same size and layout, and close.
+void ExpectClose(const std::string& text, int rasterW, int threads, const std::string& what) {
+    Surface whole(WholeRaster(text, rasterW));
+    Surface banded(RasteriseSvgText(text, rasterW, threads));
+    ASSERT_TRUE(whole.s && banded.s) << what;
+    ASSERT_EQ(banded.s->w, whole.s->w) << what;
+    ASSERT_EQ(banded.s->h, whole.s->h) << what;
+    ASSERT_EQ(banded.s->format->format, whole.s->format->format) << what;
+    const Difference d = Compare(whole.s, banded.s);
+    EXPECT_LE(d.over8, 0.001) << what << ": largest difference " << d.largest;
+}
+
+// Stripes one unit high in four colours, over a viewBox that does not start
+// at the origin: a band placed a row off differs on every stripe's edge.
+std::string Stripes(const std::string& rootAttrs, float x0, float y0, int rows) {
+    std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" " + rootAttrs + ">";
+    const char* colours[] = {"#c0392b", "#2e86c1", "#f4d03f", "#1e8449"};
+    for (int i = 0; i < rows; ++i)
+        s += "<rect x=\"" + std::to_string(x0) + "\" y=\"" + std::to_string(y0 + float(i)) +
+             "\" width=\"1000\" height=\"1\" fill=\"" + colours[i % 4] + "\"/>";
+    s += "<circle cx=\"" + std::to_string(x0 + 40) + "\" cy=\"" + std::to_string(y0 + 20) +
+         "\" r=\"17\" fill=\"none\" stroke=\"#222\" stroke-width=\"2\"/></svg>";
+    return s;
+}
+
+TEST(SvgBandsTest, EveryLargeArtPictureMadeInBandsMatchesItsWholeRaster) {
+    int checked = 0;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(JX_ASSET_DIR) / "art")) {
+        if (e.path().extension() != ".svg") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto root = eng::svgbands_detail::ReadRoot(text);
+        if (root.width < 1280) continue;  // drawn small: never large enough to band
+        EXPECT_TRUE(root.bandable) << e.path();
+        ExpectClose(text, 1440, 4, e.path().string());
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << "no large picture under " << JX_ASSET_DIR;
+}
+
+TEST(SvgBandsTest, BandsLandOnTheirOwnRowsWhateverTheViewBoxAndRowCount) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int rasterW, threads;
+    } cases[] = {
+        {"a viewBox off the origin, scaled up",
+         Stripes("width=\"300\" height=\"200\" viewBox=\"50 -20 150 100\"", 50, -20, 100), 1600, 4},
+        {"no viewBox", Stripes("width=\"160\" height=\"90\"", 0, 0, 90), 1920, 4},
+        {"rows that do not divide by the bands",
+         Stripes("width=\"1000\" height=\"997\" viewBox=\"0 0 1000 997\"", 0, 0, 997), 1117, 3},
+        {"sizes in px and a comma-separated viewBox",
+         Stripes("width=\"200px\" height=\"100px\" viewBox=\"0,0,200,100\"", 0, 0, 100), 1800, 2},
+        {"a declaration, a comment and a doctype first",
+         "<?xml version=\"1.0\"?>\n<!-- <svg width=\"9\"> in a comment -->\n<!DOCTYPE svg>\n" +
+             Stripes("width=\"192\" height=\"108\"", 0, 0, 108),
+         1920, 4},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(eng::svgbands_detail::ReadRoot(c.text).bandable) << c.what;
+        ExpectClose(c.text, c.rasterW, c.threads, c.what);
+    }
+}
+
+TEST(SvgBandsTest, WhatABandWouldChangeOrTooSmallAPictureIsMadeWhole) {
+    const std::string shapes = "<rect width=\"100\" height=\"50\" fill=\"#2e86c1\"/></svg>";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool bandable;
+        int rasterW = 1920;
+    } cases[] = {
+        {"a length in percent",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"192\" height=\"108\"><rect width=\"100%\" "
+         "height=\"50%\" fill=\"#c0392b\"/></svg>",
+         false},
+        {"a gradient in user space by percent",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"192\" height=\"108\"><linearGradient id=\"g\" "
+         "gradientUnits=\"userSpaceOnUse\" y2=\"100%\"><stop offset=\"0\"/></linearGradient>" +
+             shapes,
+         false},
+        {"a size in centimetres",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10cm\" height=\"5cm\">" + shapes, false},
+        {"a size missing", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 192 108\">" + shapes,
+         false},
+        {"its own aspect ratio rule",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"192\" height=\"108\" viewBox=\"0 0 192 108\" "
+         "preserveAspectRatio=\"none\">" +
+             shapes,
+         false},
+        {"a viewBox of another shape",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"192\" height=\"108\" viewBox=\"0 0 100 100\">" +
+             shapes,
+         false},
+        {"an svg inside",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"192\" height=\"108\"><svg width=\"50\"/>" +
+             shapes,
+         false},
+        {"no svg root", "<html><svg width=\"192\" height=\"108\">" + shapes, false},
+        {"gradient fractions in percent",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"192\" height=\"108\"><linearGradient id=\"g\" "
+         "x2=\"0%\" y2=\"100%\"><stop offset=\"50%\" stop-color=\"#fff\"/></linearGradient>" +
+             shapes,
+         true},
+        {"too small to band",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"192\" height=\"108\">" + shapes, true, 640},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(eng::svgbands_detail::ReadRoot(c.text).bandable, c.bandable) << c.what;
+        if (c.bandable && c.rasterW >= 1920) {
+            ExpectClose(c.text, c.rasterW, 4, c.what);
+            continue;
+        }
+        // Made whole: the very raster SDL_image makes.
+        Surface whole(WholeRaster(c.text, c.rasterW));
+        Surface made(RasteriseSvgText(c.text, c.rasterW, 4));
+        ASSERT_EQ(bool(whole.s), bool(made.s)) << c.what;
+        if (!whole.s) continue;
+        ASSERT_EQ(made.s->w, whole.s->w) << c.what;
+        ASSERT_EQ(made.s->h, whole.s->h) << c.what;
+        EXPECT_EQ(Compare(whole.s, made.s).largest, 0) << c.what;
+    }
+}
+
+TEST(SvgBandsTest, TextThatIsNoPictureGivesNothingAndNoCrash) {
+    for (const std::string& text : {std::string(), std::string("not a picture"), std::string("<svg"),
+                                    std::string("<svg width=\"1920\" height=\"1080\""),
+                                    std::string("<svg width='1920' height=\"1080>\"><rect/>")}) {
+        SDL_Surface* s = RasteriseSvgText(text, 1920, 4);
+        if (s) {
+            EXPECT_GT(s->w, 0) << text;
+        }
+        SDL_FreeSurface(s);
+    }
+}
+
+}  // namespace
