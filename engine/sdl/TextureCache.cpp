@@ -94,6 +94,13 @@ TextureCache::TextureCache(SDL_Renderer* renderer, Log& log) : renderer_(rendere
             break;
         }
     }
+    // A GPU renderer uploads the rasteriser's own byte order as it is (the
+    // shader reads either), so a raster needs no converted copy: a full-canvas
+    // picture saves a few ms and 8 MB held meanwhile. The software renderer
+    // keeps its first layout, the one its blitters are fastest with.
+    if (!(info.flags & SDL_RENDERER_SOFTWARE))
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            if (info.texture_formats[i] == SDL_PIXELFORMAT_RGBA32) textureFormat_ = SDL_PIXELFORMAT_RGBA32;
     // The same layout with its alpha byte unused, for opaque rasters that may fade: the
     // software renderer blends a fading opaque picture by its one alpha,
     // about twice as fast as by every pixel's own.
