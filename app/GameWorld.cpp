@@ -27,19 +27,27 @@ bool BuildGameWorld(eng::World& world, const GameWorldOptions& options, std::str
     world.Add<eng::UiSystem>();
     world.Add<eng::Physics>(std::make_unique<eng::PhysicsSystem>(world));
     world.Add<eng::AnimSystem>();
-    world.Add<eng::Audio>(std::make_unique<eng::AudioDevice>(world, options.audio));
     world.Add<game::BackKey>();  // Escape / the phone's back key closes the top panel
     eng::RegisterEngineBehaviours(world.registry);
     game::RegisterBehaviours(world.registry);
-    if (!options.display) return true;
-    std::string why;
-    std::unique_ptr<eng::Presenter> presenter = eng::Presenter::Create(world, options.presenter, why);
-    if (!presenter) {
-        if (error) *error = why;
-        return false;
+    bool shown = true;
+    if (options.display) {
+        std::string why;
+        if (std::unique_ptr<eng::Presenter> presenter =
+                eng::Presenter::Create(world, options.presenter, why)) {
+            world.Add<eng::Display>(std::move(presenter));
+        } else {
+            if (error) *error = why;
+            shown = false;
+        }
     }
-    world.Add<eng::Display>(std::move(presenter));
-    return true;
+    // The sound comes after the display, so it is closed before it when the
+    // World goes (newest first): closing the device waits out its last
+    // buffers (SDL's audio thread sleeps two of them, about 50 ms), and the
+    // painter's raster workers, told to stop as the World starts closing,
+    // finish the picture they are on during that wait instead of after it.
+    world.Add<eng::Audio>(std::make_unique<eng::AudioDevice>(world, options.audio));
+    return shown;
 }
 
 }  // namespace app

@@ -30,6 +30,8 @@ World::World(WorldOptions options) : options_(std::move(options)), routines_(log
 World::~World() {
     // The systems go first, newest first, while the objects they serve still
     // exist; behaviours destroyed after that find no system and do nothing.
+    // Each hears first that the World is closing, before any of them goes.
+    for (auto it = systems_.rbegin(); it != systems_.rend(); ++it) (*it)->Closing();
     RemoveAllServices();
     // Destroyed events for everything still alive, then the routines.
     for (auto& r : roots_) SendDestroyed(*r);

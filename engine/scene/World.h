@@ -62,6 +62,10 @@ class System {
     virtual void Animate(float /*dt*/) {}
     virtual void Draw() {}
     virtual void SceneSwitched() {}
+    // The World is about to destroy its services, newest first. A system whose
+    // destructor would wait for work on its own threads tells that work to
+    // stop here, so it winds down while the services destroyed before it close.
+    virtual void Closing() {}
 };
 
 namespace detail {

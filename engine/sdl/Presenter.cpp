@@ -190,6 +190,10 @@ Presenter::~Presenter() {
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+void Presenter::Closing() {
+    if (painter_) painter_->textures().StopWorkers();
+}
+
 bool Presenter::UpdateLayout() {
     int ow = options_.headlessWidth, oh = options_.headlessHeight;
     if (!options_.headless && SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0)

@@ -110,17 +110,23 @@ TextureCache::TextureCache(SDL_Renderer* renderer, Log& log) : renderer_(rendere
 }
 
 TextureCache::~TextureCache() {
-    // Rasters still queued are never made; a worker finishes the one it is on.
+    StopWorkers();
+    for (std::thread& w : workers_) w.join();
+    Clear();
+}
+
+void TextureCache::StopWorkers() {
     {
         std::lock_guard lock(queueMutex_);
         stopping_ = true;
-        for (const auto& task : queue_)
-            if (task->toKeep) SDL_FreeSurface(task->toKeep);
-        queue_.clear();
+        // Rasters still queued stay for a Get to make; copies to keep go unwritten.
+        std::erase_if(queue_, [](const std::shared_ptr<Task>& task) {
+            if (!task->toKeep) return false;
+            SDL_FreeSurface(task->toKeep);
+            return true;
+        });
     }
     queued_.notify_all();
-    for (std::thread& w : workers_) w.join();
-    Clear();
 }
 
 void TextureCache::Clear() {
@@ -234,6 +240,15 @@ void TextureCache::Make(Task& task, std::unique_lock<std::mutex>& lock, bool kee
 void TextureCache::Enqueue(std::shared_ptr<Task> task) {
     {
         std::lock_guard lock(queueMutex_);
+        if (stopping_) {
+            // No worker takes it: a raster waits for a Get to make it, and
+            // nothing is kept any more.
+            if (task->toKeep)
+                SDL_FreeSurface(task->toKeep);
+            else
+                queue_.push_back(std::move(task));
+            return;
+        }
         queue_.push_back(std::move(task));
         // Workers start with the first task queued.
         while (int(workers_.size()) < WorkerCount()) workers_.emplace_back([this] { WorkerLoop(); });
@@ -259,7 +274,7 @@ TextureCache::Raster TextureCache::Take(const std::shared_ptr<Task>& task) {
 }
 
 void TextureCache::KeepLater(const std::string& path, int rasterW, const SDL_Surface* raster) {
-    if (!store_ || !raster) return;
+    if (!store_ || !raster || stopping_) return;
     SDL_Surface* copy = SDL_DuplicateSurface(const_cast<SDL_Surface*>(raster));
     if (!copy) return;
     auto task = std::make_shared<Task>();

@@ -94,6 +94,11 @@ class TextureCache {
     // Waits for every raster asked for ahead and takes it into a texture, so
     // the next frame draws no stand-in (a screenshot is of the settled picture).
     void WaitForPending();
+    // Tells the worker threads to stop without waiting for them: the rasters
+    // still queued are never started on one (a Get makes one on the caller's
+    // thread), a worker finishes the one it is on, and from now on nothing is
+    // kept for later runs. The destructor does this too, then waits for them.
+    void StopWorkers();
     // Keeps the SVG rasters it makes in `dir` between runs, and reads them back
     // from there (none: every picture is rasterised afresh each run). Called
     // before the first picture is drawn.

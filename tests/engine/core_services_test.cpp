@@ -1,8 +1,8 @@
 // The World's systems as typed services: found by the type they were added
 // under (an interface or their own), joined to the frame in the order added
-// and taken out of it when removed, and destroyed newest first before the
-// World's objects, so a behaviour going away with the World finds no system
-// that is already half gone.
+// and taken out of it when removed, told the World is closing before any of
+// them goes, and destroyed newest first before the World's objects, so a
+// behaviour going away with the World finds no system that is already half gone.
 #include "tests/engine/core_fixture.h"
 
 namespace {
@@ -19,6 +19,12 @@ class Greeter {
     virtual std::string Greet() const = 0;
 };
 
+// A plain service that is not part of the frame and is built without the World.
+struct Counter {
+    explicit Counter(int start) : value(start) {}
+    int value;
+};
+
 // Records its frame points and its end, as "NAME:what"; on destruction it
 // also notes whether the World still hands it out.
 class Noting : public eng::System, public Greeter {
@@ -30,6 +36,7 @@ class Noting : public eng::System, public Greeter {
     std::string Greet() const override { return "hello from " + name_; }
     void PointerEvents() override { Record(name_ + ":pointer"); }
     void Draw() override { Record(name_ + ":draw"); }
+    void Closing() override { Record(name_ + ":closing" + (world_.Get<Counter>() ? "" : " (counter gone)")); }
 
   private:
     eng::World& world_;
@@ -40,12 +47,6 @@ class Noting : public eng::System, public Greeter {
 class Other : public Noting {
   public:
     using Noting::Noting;
-};
-
-// A plain service that is not part of the frame and is built without the World.
-struct Counter {
-    explicit Counter(int start) : value(start) {}
-    int value;
 };
 
 // Records, when destroyed, which services its World still had.
@@ -89,14 +90,15 @@ TEST_F(ServicesTest, SystemsJoinTheFrameInTheOrderAddedAndLeaveItWhenRemoved) {
     EXPECT_TRUE(Events().empty());
 }
 
-TEST_F(ServicesTest, TheWorldDestroysItsServicesNewestFirstBeforeItsObjects) {
+TEST_F(ServicesTest, TheWorldTellsItsSystemsItIsClosingThenDestroysThemNewestFirstBeforeItsObjects) {
     world->Add<Noting>("old");
     world->Add<Counter>(0);
     world->Add<Other>("new");
     world->CreateObject("Watched")->Add<Watcher>();
     world.reset();
-    EXPECT_EQ(Events(),
-              (Strings{"new:destroyed", "old:destroyed", "watcher:destroyed, noting gone, counter gone"}));
+    // Every system hears it before any service goes, even one added before it.
+    EXPECT_EQ(Events(), (Strings{"new:closing", "old:closing", "new:destroyed", "old:destroyed",
+                                 "watcher:destroyed, noting gone, counter gone"}));
 }
 
 }  // namespace

@@ -1129,6 +1129,42 @@ TEST_F(RenderTest, RastersAskedAheadBeyondTheWorkersAreAllMadeOrDroppedUnmade) {
     // The world, and the cache with it, goes with these still queued.
 }
 
+TEST_F(RenderTest, OnceTheWorldIsClosingNoQueuedRasterStartsOnAWorkerYetEveryPictureIsStillDrawn) {
+    // The World closing tells the workers to stop: each finishes the raster it
+    // is on and starts no other, so the teardown that follows waits for those
+    // alone. A picture drawn after that is made on the caller's thread, and
+    // nothing made then is kept for later runs.
+    Write(dir / "assets/art/slow.svg", SlowSvg(400, 400, 120));
+    Open();
+    TextureCache& cache = presenter->painter().textures();
+    cache.KeepRastersIn(dir / "rasters");
+    const std::string slow = (dir / "assets/art/slow.svg").string();
+    const int workers = TextureCache::WorkerCount();
+    const int kAsked = 3 * workers + 3;
+    auto width = [](int i) { return float(300 + 40 * i); };
+    for (int i = 0; i < kAsked; ++i) cache.Prefetch(slow, width(i), width(i));
+    presenter->Closing();
+    // While this thread makes three of the queued ones, workers that went on
+    // would finish about three each.
+    for (int i = kAsked; i-- > kAsked - 3;) ASSERT_TRUE(cache.Get(slow, width(i), width(i)));
+    int madeAhead = 0;
+    for (int i = 0; i < kAsked - 3; ++i) madeAhead += cache.KnownOpaque(slow, width(i), width(i)).has_value();
+    EXPECT_LE(madeAhead, workers) << "only those under way when it closed are made ahead";
+
+    // Every picture still drawn at its size: those asked for ahead, and one that was not.
+    for (int i = 0; i <= kAsked; ++i) {
+        const float w = i < kAsked ? width(i) : 1200;
+        const TextureCache::Entry* e = cache.Get(slow, w, w);
+        ASSERT_TRUE(e) << w;
+        EXPECT_GE(e->width, int(w));
+        EXPECT_LE(e->width, int(w) * 17 / 16 + 1);
+    }
+    EXPECT_EQ(cache.rasterNotAheadCount(), 1);
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_empty(dir / "rasters", ec) || !fs::exists(dir / "rasters")) << "nothing kept";
+    // The World goes with rasters still under way and none queued for a worker.
+}
+
 TEST_F(RenderTest, ARasterKeptFromAnEarlierRunIsReadBackInsteadOfMade) {
     Open();
     TextureCache& cache = presenter->painter().textures();
