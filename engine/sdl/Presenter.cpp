@@ -191,6 +191,9 @@ Presenter::~Presenter() {
 }
 
 void Presenter::Closing() {
+    // The window goes at once: the teardown after this (the sound's device
+    // first) takes a moment the player need not watch.
+    if (window_) SDL_HideWindow(window_);
     if (painter_) painter_->textures().StopWorkers();
 }
 

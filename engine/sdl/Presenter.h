@@ -74,9 +74,9 @@ class Presenter : public System, public Display {
     // nothing on it would change (nothing moved, showed, hid or changed its
     // picture, text, colour or alpha) and the window kept its pixels.
     void Draw() override;
-    // The World is closing: the raster workers start nothing more, and finish
-    // the picture they are on while the services destroyed before this one
-    // close (the sound waits out its device), not after.
+    // The World is closing: the window is hidden, and the raster workers start
+    // nothing more and finish the picture they are on while the services
+    // destroyed before this one close (the sound waits out its device), not after.
     void Closing() override;
     // Window runs: waits out the rest of a 1/60 s frame when vsync does not
     // already hold the loop back, so an idle game does not spin a core; after

@@ -1129,6 +1129,17 @@ TEST_F(RenderTest, RastersAskedAheadBeyondTheWorkersAreAllMadeOrDroppedUnmade) {
     // The world, and the cache with it, goes with these still queued.
 }
 
+TEST_F(RenderTest, TheWindowIsHiddenAsSoonAsTheWorldStartsClosing) {
+    windowed = true;
+    Open();
+    ASSERT_FALSE(presenter->headless());
+    SDL_ShowWindow(presenter->window());
+    ASSERT_FALSE(SDL_GetWindowFlags(presenter->window()) & SDL_WINDOW_HIDDEN);
+    presenter->Closing();
+    EXPECT_TRUE(SDL_GetWindowFlags(presenter->window()) & SDL_WINDOW_HIDDEN)
+        << "not left showing while the sound closes";
+}
+
 TEST_F(RenderTest, OnceTheWorldIsClosingNoQueuedRasterStartsOnAWorkerYetEveryPictureIsStillDrawn) {
     // The World closing tells the workers to stop: each finishes the raster it
     // is on and starts no other, so the teardown that follows waits for those
