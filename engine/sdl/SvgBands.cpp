@@ -197,7 +197,7 @@ SDL_Surface* Whole(const std::string& text, int rasterW) {
 
 }  // namespace
 
-SDL_Surface* RasteriseSvgText(const std::string& text, int rasterW, int threads) {
+SDL_Surface* RasteriseSvgText(const std::string& text, int rasterW, int threads, uint32_t format) {
     using svgbands_detail::Root;
     if (threads <= 1 || rasterW <= 0) return Whole(text, rasterW);
     const Root root = svgbands_detail::ReadRoot(text);
@@ -272,17 +272,33 @@ SDL_Surface* RasteriseSvgText(const std::string& text, int rasterW, int threads)
         ok = ok && s && first && s->w >= w && s->h >= r1 - r0 && s->format->BytesPerPixel == 4 &&
              s->format->format == first->format->format;
     }
-    SDL_Surface* out =
-        ok && first ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, first->format->format) : nullptr;
+    // Stacked straight into the layout asked for: no whole-picture copy to convert afterwards.
+    const Uint32 layout = format != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(format) == 4 &&
+                                  !SDL_ISPIXELFORMAT_FOURCC(format)
+                              ? format
+                              : (first ? first->format->format : Uint32(SDL_PIXELFORMAT_UNKNOWN));
+    SDL_Surface* out = ok && first ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, layout) : nullptr;
     for (int i = 0; i < bands && out; ++i) {
         const auto [r0, r1] = rowsOf(i);
-        SDL_Surface* s = made[size_t(i)];
+        SDL_Surface*& s = made[size_t(i)];
         if (r1 <= r0) continue;
+        Uint8* to = static_cast<Uint8*>(out->pixels) + std::ptrdiff_t(r0) * out->pitch;
         SDL_LockSurface(s);
-        for (int y = 0; y < r1 - r0; ++y)
-            std::memcpy(static_cast<Uint8*>(out->pixels) + std::ptrdiff_t(r0 + y) * out->pitch,
-                        static_cast<const Uint8*>(s->pixels) + std::ptrdiff_t(y) * s->pitch, size_t(w) * 4);
+        if (s->format->format == layout) {
+            for (int y = 0; y < r1 - r0; ++y)
+                std::memcpy(to + std::ptrdiff_t(y) * out->pitch,
+                            static_cast<const Uint8*>(s->pixels) + std::ptrdiff_t(y) * s->pitch,
+                            size_t(w) * 4);
+        } else if (SDL_ConvertPixels(w, r1 - r0, s->format->format, s->pixels, s->pitch, layout, to,
+                                     out->pitch) != 0) {
+            SDL_UnlockSurface(s);
+            SDL_FreeSurface(out);
+            out = nullptr;
+            break;
+        }
         SDL_UnlockSurface(s);
+        SDL_FreeSurface(s);  // each band goes as soon as it is stacked
+        s = nullptr;
     }
     for (SDL_Surface* s : made) SDL_FreeSurface(s);
     // A band that did not come out as planned: the picture is made whole instead.

@@ -9,6 +9,7 @@
 // edges), which nobody sees.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +24,11 @@ namespace eng {
 // `threads` bands side by side (the caller's thread makes one); a smaller one,
 // `threads` ≤ 1, or a document whose root cannot be cut into bands safely
 // (lengths in percent or units, an aspect ratio other than its viewBox's, no
-// <svg> root) is made whole. Null when it cannot be read (SDL's error says why).
-SDL_Surface* RasteriseSvgText(const std::string& text, int rasterW, int threads);
+// <svg> root) is made whole. Bands are stacked in the pixel layout `format`
+// (an SDL_PIXELFORMAT with 4 bytes a pixel; 0: the rasteriser's own), which
+// saves a converted copy of the whole; a picture made whole comes in the
+// rasteriser's own layout. Null when it cannot be read (SDL's error says why).
+SDL_Surface* RasteriseSvgText(const std::string& text, int rasterW, int threads, uint32_t format = 0);
 
 // Pictures this large (pixels) are worth banding: about half a 1920 × 1080 canvas.
 inline constexpr int kSvgBandFromPixels = 1024 * 1024;

@@ -170,7 +170,7 @@ TextureCache::Raster TextureCache::RasteriseSvg(RasterStore* store, const std::s
         if (void* data = SDL_LoadFile(path.c_str(), &size)) {
             const std::string text(static_cast<const char*>(data), size);
             SDL_free(data);
-            s = RasteriseSvgText(text, rasterW, threads);
+            s = RasteriseSvgText(text, rasterW, threads, format);
         }
     }
     if (s && format != SDL_PIXELFORMAT_UNKNOWN && s->format->format != format) {

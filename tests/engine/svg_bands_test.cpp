@@ -122,6 +122,17 @@ TEST(SvgBandsTest, BandsLandOnTheirOwnRowsWhateverTheViewBoxAndRowCount) {
     }
 }
 
+TEST(SvgBandsTest, BandsAreStackedInTheLayoutAskedForWithTheSamePixels) {
+    const std::string text = Stripes("width=\"192\" height=\"108\"", 0, 0, 108);
+    Surface own(RasteriseSvgText(text, 1920, 4));
+    Surface argb(RasteriseSvgText(text, 1920, 4, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_TRUE(own.s && argb.s);
+    EXPECT_EQ(argb.s->format->format, Uint32(SDL_PIXELFORMAT_ARGB8888));
+    Surface converted(SDL_ConvertSurfaceFormat(own.s, SDL_PIXELFORMAT_ARGB8888, 0));
+    ASSERT_TRUE(converted.s);
+    EXPECT_EQ(Compare(converted.s, argb.s).largest, 0);
+}
+
 TEST(SvgBandsTest, WhatABandWouldChangeOrTooSmallAPictureIsMadeWhole) {
     const std::string shapes = "<rect width=\"100\" height=\"50\" fill=\"#2e86c1\"/></svg>";
     struct Case {
