@@ -8,10 +8,10 @@
 #   fuzz/run.sh all [SECONDS]                           every target (default 40 s each), two at
 #                                                       a time (JX_FUZZ_JOBS); fails if any crashes,
 #                                                       hangs, leaks or runs out of memory
-# Targets: nrbf json scene prefs script items.
+# Targets: nrbf json scene prefs script items svg.
 set -euo pipefail
 
-targets=(nrbf json scene prefs script items)
+targets=(nrbf json scene prefs script items svg)
 what=${1:?usage: fuzz/run.sh TARGET|all [SECONDS] [libFuzzer flags...]}
 shift
 repo=$(cd "$(dirname "$0")/.." && pwd)

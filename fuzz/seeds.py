@@ -22,7 +22,7 @@ def text(p):
     return p.read_text(encoding="utf-8")
 
 
-seeds = {name: [] for name in ("json", "scene", "prefs", "script", "items", "nrbf")}
+seeds = {name: [] for name in ("json", "scene", "prefs", "script", "items", "nrbf", "svg")}
 
 all_json = sorted(assets.rglob("*.json")) + sorted((tests / "data").rglob("*.json"))
 seeds["json"] = [text(p) for p in all_json]
@@ -107,6 +107,14 @@ for p in scripts:
 script_words |= {"FuzzScene", "/Canvas/Ok", "/Canvas/Volume", "/Hidden", "/Walker", "/Canvas/Ok/Label",
                  "true", "false", "1e9", "-1", "nan", "inf", "0x10", "\"", "\\"}
 
+# Every picture of the game, and roots written other ways.
+seeds["svg"] = [text(p) for p in sorted((assets / "art").rglob("*.svg"))] + [
+    '<?xml version="1.0"?><!-- a comment --><!DOCTYPE svg><svg width="200px" height="100px" '
+    'viewBox="10,20,100,50"><rect width="10" height="10"/></svg>',
+    "<svg width='1920' height='1080'><linearGradient id='g' x2='0%' y2='100%'><stop offset='50%'/>"
+    "</linearGradient><rect width='1920' height='1080' fill='url(#g)'/></svg>",
+]
+
 dicts = {
     "json": json_tokens,
     "scene": json_tokens + sorted(words),
@@ -114,6 +122,9 @@ dicts = {
     "prefs": json_tokens + ['"int"', '"float"', '"bgmValue"', '"gameStageInt"', "1e39", "-1e39", "4294967296",
                             "9223372036854775808", "18446744073709551616"],
     "script": sorted(script_words),
+    "svg": ["<svg", "<svg ", "width=", "height=", "viewBox=", "preserveAspectRatio=", "style=", "userSpaceOnUse",
+            "<linearGradient", "<radialGradient", "<stop", "<!--", "-->", "<?", "?>", "<!DOCTYPE", "\"", "'", "%",
+            "px", "cm", "1e30", "-0", "nan", "/>", ">", "\ufeff"],
 }
 (out / "dict").mkdir(parents=True, exist_ok=True)
 for name, toks in dicts.items():

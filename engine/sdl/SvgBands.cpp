@@ -88,7 +88,7 @@ bool PlainLength(const std::string& v, float& out) {
     rest.erase(std::remove_if(rest.begin(), rest.end(), [](char c) { return IsSpace(c); }), rest.end());
     if (!rest.empty() && rest != "px") return false;
     out = float(d);
-    return true;
+    return std::isfinite(out);  // 1e70 is a double but no float
 }
 
 bool ReadViewBox(const std::string& v, float& x, float& y, float& w, float& h) {
@@ -184,6 +184,26 @@ Root ReadRoot(const std::string& t) {
     return root;
 }
 
+std::string BandDocument(const std::string& text, const Root& root, float scale, int r0, int r1) {
+    // The root tag without its size and viewBox, which the band sets anew.
+    std::string doc;
+    doc.reserve(text.size() + 96);
+    size_t from = 0;
+    for (const auto& [begin, end] : root.sizeAttrs) {
+        doc.append(text, from, begin - from);
+        from = end;
+    }
+    doc.append(text, from, root.tagEnd - from);
+    const float perUnit = scale * root.width / root.vw;  // raster pixels per viewBox unit
+    char size[192];
+    std::snprintf(size, sizeof size, " width=\"%.9g\" height=\"%.9g\" viewBox=\"%.9g %.9g %.9g %.9g\"",
+                  double(root.width), double(float(r1 - r0) / scale), double(root.vx),
+                  double(root.vy + float(r0) / perUnit), double(root.vw), double(float(r1 - r0) / perUnit));
+    doc += size;
+    doc.append(text, root.tagEnd, std::string::npos);
+    return doc;
+}
+
 }  // namespace svgbands_detail
 
 namespace {
@@ -204,19 +224,15 @@ SDL_Surface* RasteriseSvgText(const std::string& text, int rasterW, int threads,
     if (!root.bandable) return Whole(text, rasterW);
     // The size SDL_image gives the whole picture, worked out the same way.
     const float scale = float(rasterW) / root.width;
-    const int w = int(std::ceil(root.width * scale)), h = int(std::ceil(root.height * scale));
-    if (w <= 0 || h <= 0 || int64_t(w) * h < kSvgBandFromPixels) return Whole(text, rasterW);
+    const float fw = std::ceil(root.width * scale), fh = std::ceil(root.height * scale);
+    // No larger than a texture can be (a document 1 wide and 10^30 high is
+    // left to SDL_image to refuse).
+    if (!(fw >= 1 && fw <= float(kSvgMaxSide) && fh >= 1 && fh <= float(kSvgMaxSide)))
+        return Whole(text, rasterW);
+    const int w = int(fw), h = int(fh);
+    if (int64_t(w) * h < kSvgBandFromPixels) return Whole(text, rasterW);
     const int bands = std::min(threads, h);
 
-    // The root tag without its size and viewBox, which each band sets anew.
-    std::string head;
-    size_t from = 0;
-    for (const auto& [begin, end] : root.sizeAttrs) {
-        head += text.substr(from, begin - from);
-        from = end;
-    }
-    head += text.substr(from, root.tagEnd - from);
-    const std::string tail = text.substr(root.tagEnd);
     const float perUnit = scale * root.width / root.vw;  // raster pixels per viewBox unit
 
     // Where each band starts. An edge that falls exactly on one of the
@@ -240,12 +256,7 @@ SDL_Surface* RasteriseSvgText(const std::string& text, int rasterW, int threads,
     auto band = [&](int i) {
         const auto [r0, r1] = rowsOf(i);
         if (r1 <= r0) return;  // empty: the step is longer than a band
-        char size[192];
-        std::snprintf(size, sizeof size, " width=\"%.9g\" height=\"%.9g\" viewBox=\"%.9g %.9g %.9g %.9g\"",
-                      double(root.width), double(float(r1 - r0) / scale), double(root.vx),
-                      double(root.vy + float(r0) / perUnit), double(root.vw),
-                      double(float(r1 - r0) / perUnit));
-        made[size_t(i)] = Whole(head + size + tail, rasterW);
+        made[size_t(i)] = Whole(svgbands_detail::BandDocument(text, root, scale, r0, r1), rasterW);
     };
     std::vector<std::thread> helpers;
     int onCaller = 0;  // bands no thread could be started for

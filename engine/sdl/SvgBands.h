@@ -32,6 +32,8 @@ SDL_Surface* RasteriseSvgText(const std::string& text, int rasterW, int threads,
 
 // Pictures this large (pixels) are worth banding: about half a 1920 × 1080 canvas.
 inline constexpr int kSvgBandFromPixels = 1024 * 1024;
+// The longest side a banded picture may have (textures are at most 8192).
+inline constexpr int kSvgMaxSide = 16384;
 
 namespace svgbands_detail {
 // The band plan for a document, exposed for tests: whether it can be cut,
@@ -44,6 +46,9 @@ struct Root {
     std::vector<std::pair<size_t, size_t>> sizeAttrs;  // where width, height and viewBox stand
 };
 Root ReadRoot(const std::string& text);
+// The document of rows [r0, r1) of the picture rasterised at `scale` raster
+// pixels per unit of its width: the root's size and viewBox cut to that strip.
+std::string BandDocument(const std::string& text, const Root& root, float scale, int r0, int r1);
 }  // namespace svgbands_detail
 
 }  // namespace eng

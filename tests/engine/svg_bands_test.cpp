@@ -152,6 +152,8 @@ TEST(SvgBandsTest, WhatABandWouldChangeOrTooSmallAPictureIsMadeWhole) {
          false},
         {"a size in centimetres",
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10cm\" height=\"5cm\">" + shapes, false},
+        {"a size no float holds",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e70\" height=\"1e70\">" + shapes, false},
         {"a size missing", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 192 108\">" + shapes,
          false},
         {"its own aspect ratio rule",
