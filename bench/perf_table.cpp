@@ -19,10 +19,10 @@
 //   change     the longest frame of each scene change through the loading screen
 //              (panel in, the load, the hold, the switch, the cover) and of the
 //              prologue's page turns, on the fixed 1/60 s clock
-//   memory     peak resident memory of the game playing the playthrough (the
-//              process that played it for the frame rows, else the real binary),
+//   memory     peak resident memory of the game binary playing the playthrough,
 //              against bare_sdl's one frame under the same driver and renderer,
-//              and against bare_sdl drawing the busiest frames
+//              and against bare_sdl drawing the busiest frames (and, for
+//              comparison, the peak of the frame rows' process, which records)
 //   idle       CPU of the still workshop in a real window over 10 s, against a bare
 //              window that clears and presents with vsync
 //   size       the stripped binary, the assets, the font subset, and the libraries
@@ -529,11 +529,11 @@ void MemoryRows(const Settings& s) {
     for (const char* renderer : kRenderers) {
         if (s.renderers.find(renderer) == std::string::npos) continue;
         std::map<std::string, std::string> env{{"SDL_AUDIODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", renderer}};
+        // The real binary playing the playthrough: the game as it ships, without
+        // the frame rows' recording of every frame in the same process.
         double peak = 0;
         bool ok = true;
-        const bool played = playedPeakMb.count(renderer) > 0;
-        if (played) peak = playedPeakMb[renderer];
-        for (const std::string& script : played ? std::vector<std::string>{} : s.playthrough) {
+        for (const std::string& script : s.playthrough) {
             const fs::path data = s.scratch / "memory-data";
             fs::remove_all(data);
             Spawned g = Spawn({JX_GAME_BINARY, "--headless", "--data-dir", data.string(), "--seed", "1",
@@ -544,10 +544,10 @@ void MemoryRows(const Settings& s) {
             peak = std::max(peak, g.peakMb);
         }
         Spawned b = Spawn({JX_BARE_BINARY, "window", "--headless"}, env, s.scratch);
-        rows.push_back({std::string("peak memory, playthrough (offscreen, ") + renderer +
-                            (played ? ", the frame rows' run)" : ")"),
-                        Fmt("%.1f MB", peak) + (ok ? "" : " (a script failed)"), Fmt("%.1f MB", b.peakMb),
-                        Ratio(peak, b.peakMb), "≤1.5×"});
+        rows.push_back(
+            {std::string("peak memory, playthrough (the game binary, offscreen, ") + renderer + ")",
+             Fmt("%.1f MB", peak) + (ok ? "" : " (a script failed)"), Fmt("%.1f MB", b.peakMb),
+             Ratio(peak, b.peakMb), "≤1.5×"});
         // The same peak against what SDL alone needs to show the game's
         // busiest frames: the cost of the game beyond its pictures.
         if (bareDrawPeakMb.count(renderer))
@@ -556,6 +556,13 @@ void MemoryRows(const Settings& s) {
                      renderer + ")",
                  Fmt("%.1f MB", peak), Fmt("%.1f MB", bareDrawPeakMb[renderer]),
                  Ratio(peak, bareDrawPeakMb[renderer]), ""});
+        // The frame rows' process, which played it too while recording every
+        // frame's drawing: for comparison with earlier tables, which gave this.
+        if (playedPeakMb.count(renderer))
+            rows.push_back(
+                {std::string("peak memory, the frame rows' run of it, recording (") + renderer + ")",
+                 Fmt("%.1f MB", playedPeakMb[renderer]), Fmt("%.1f MB", b.peakMb),
+                 Ratio(playedPeakMb[renderer], b.peakMb), ""});
     }
 }
 
