@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -44,37 +45,62 @@ struct Attr {
     size_t begin = 0, end = 0;  // the whole `name="value"`, leading space included
 };
 
-// The attributes of the start tag t[begin, end): after its name.
-std::vector<Attr> Attributes(const std::string& t, size_t begin, size_t end) {
-    std::vector<Attr> out;
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' ||
+           c == '-' || c == '.';
+}
+
+// A start tag read strictly, from its '<': the element's name, then
+// `name="value"` pairs (either quote) each after white space, then '>' or
+// "/>". Anything else (an unquoted value, a value holding '<' or a NUL, two
+// pairs run together) is not read, so no root is cut that the rasteriser
+// might read another way.
+struct StartTag {
+    std::vector<Attr> attrs;
+    size_t end = 0;  // the index of its '>'
+    bool empty = false;  // "/>"
+};
+std::optional<StartTag> ReadStartTag(const std::string& t, size_t begin) {
+    StartTag tag;
     size_t i = begin + 1;
-    while (i < end && !IsSpace(t[i]) && t[i] != '/') ++i;  // the element's name
-    while (i < end) {
+    while (i < t.size() && IsNameChar(t[i])) ++i;
+    for (;;) {
         const size_t start = i;
-        while (i < end && IsSpace(t[i])) ++i;
-        const size_t nameAt = i;
-        while (i < end && !IsSpace(t[i]) && t[i] != '=' && t[i] != '/') ++i;
-        Attr a;
-        a.name = t.substr(nameAt, i - nameAt);
-        while (i < end && IsSpace(t[i])) ++i;
-        if (i >= end || t[i] != '=') {
-            if (a.name.empty()) ++i;  // a stray '/' or the like
-            continue;
+        while (i < t.size() && IsSpace(t[i])) ++i;
+        if (i >= t.size()) return std::nullopt;
+        if (t[i] == '>') {
+            tag.end = i;
+            return tag;
         }
+        if (t[i] == '/') {
+            if (i + 1 >= t.size() || t[i + 1] != '>') return std::nullopt;
+            tag.end = i + 1;
+            tag.empty = true;
+            return tag;
+        }
+        if (i == start || !IsNameChar(t[i])) return std::nullopt;
+        Attr a;
+        const size_t nameAt = i;
+        while (i < t.size() && IsNameChar(t[i])) ++i;
+        a.name = t.substr(nameAt, i - nameAt);
+        while (i < t.size() && IsSpace(t[i])) ++i;
+        if (i >= t.size() || t[i] != '=') return std::nullopt;
         ++i;
-        while (i < end && IsSpace(t[i])) ++i;
-        if (i >= end || (t[i] != '"' && t[i] != '\'')) return {};  // unquoted: not ours to guess
+        while (i < t.size() && IsSpace(t[i])) ++i;
+        if (i >= t.size() || (t[i] != '"' && t[i] != '\'')) return std::nullopt;
         const char q = t[i++];
         const size_t valueAt = i;
-        while (i < end && t[i] != q) ++i;
-        if (i >= end) return {};
+        while (i < t.size() && t[i] != q) {
+            if (t[i] == '<' || t[i] == '\0') return std::nullopt;
+            ++i;
+        }
+        if (i >= t.size()) return std::nullopt;
         a.value = t.substr(valueAt, i - valueAt);
         ++i;
         a.begin = start;
         a.end = i;
-        out.push_back(std::move(a));
+        tag.attrs.push_back(std::move(a));
     }
-    return out;
 }
 
 // A plain length in pixels ("1920", "1920px", " 1080.5 "); false for anything
@@ -84,11 +110,11 @@ bool PlainLength(const std::string& v, float& out) {
     char* end = nullptr;
     const double d = std::strtod(s, &end);
     if (end == s || !std::isfinite(d) || d <= 0) return false;
-    std::string rest(end);
+    std::string rest(static_cast<const char*>(end), v.c_str() + v.size());
     rest.erase(std::remove_if(rest.begin(), rest.end(), [](char c) { return IsSpace(c); }), rest.end());
     if (!rest.empty() && rest != "px") return false;
     out = float(d);
-    return std::isfinite(out);  // 1e70 is a double but no float
+    return std::isfinite(out) && out > 0;  // 1e70 and 1e-60 are doubles but no floats
 }
 
 bool ReadViewBox(const std::string& v, float& x, float& y, float& w, float& h) {
@@ -131,22 +157,22 @@ Root ReadRoot(const std::string& t) {
     if (t.compare(i, 4, "<svg") != 0 || i + 4 >= t.size() || !(IsSpace(t[i + 4]) || t[i + 4] == '>'))
         return root;
     root.tagBegin = i;
-    root.tagEnd = TagEnd(t, i);
-    if (root.tagEnd == std::string::npos) return root;
-    if (t[root.tagEnd - 1] == '/') return root;  // an empty document
+    const std::optional<StartTag> tag = ReadStartTag(t, i);
+    if (!tag || tag->empty) return root;  // not read, or an empty document
+    root.tagEnd = tag->end;
 
     bool haveW = false, haveH = false, haveBox = false;
-    for (const Attr& a : Attributes(t, root.tagBegin, root.tagEnd)) {
+    for (const Attr& a : tag->attrs) {
         if (a.name == "width" || a.name == "height" || a.name == "viewBox")
             root.sizeAttrs.push_back({a.begin, a.end});
         if (a.name == "width") {
-            if (!PlainLength(a.value, root.width)) return root;
+            if (haveW || !PlainLength(a.value, root.width)) return root;
             haveW = true;
         } else if (a.name == "height") {
-            if (!PlainLength(a.value, root.height)) return root;
+            if (haveH || !PlainLength(a.value, root.height)) return root;
             haveH = true;
         } else if (a.name == "viewBox") {
-            if (!ReadViewBox(a.value, root.vx, root.vy, root.vw, root.vh)) return root;
+            if (haveBox || !ReadViewBox(a.value, root.vx, root.vy, root.vw, root.vh)) return root;
             haveBox = true;
         } else if (a.name == "preserveAspectRatio" || a.name == "style") {
             return root;  // placing or sizing the picture another way
@@ -156,7 +182,7 @@ Root ReadRoot(const std::string& t) {
     if (!haveBox) root.vx = 0, root.vy = 0, root.vw = root.width, root.vh = root.height;
     // One scale for both axes, so a strip of rows is a strip of the viewBox.
     const float sx = root.width / root.vw, sy = root.height / root.vh;
-    if (std::fabs(sx - sy) > 1e-4f * sx) return root;
+    if (!(std::isfinite(sx) && sx > 0 && std::fabs(sx - sy) <= 1e-4f * sx)) return root;
 
     // Lengths in percent are read against the viewport, which a band changes;
     // gradients' own fractions (stops, bounding-box coordinates) are not.
@@ -234,6 +260,8 @@ SDL_Surface* RasteriseSvgText(const std::string& text, int rasterW, int threads,
     const int bands = std::min(threads, h);
 
     const float perUnit = scale * root.width / root.vw;  // raster pixels per viewBox unit
+    if (!(std::isfinite(perUnit) && perUnit > 0 && std::isfinite(root.vy + float(h) / perUnit)))
+        return Whole(text, rasterW);
 
     // Where each band starts. An edge that falls exactly on one of the
     // rasteriser's sample lines (a rect at y=866 drawn at 3/4 scale) is read

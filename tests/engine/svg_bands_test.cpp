@@ -154,6 +154,12 @@ TEST(SvgBandsTest, WhatABandWouldChangeOrTooSmallAPictureIsMadeWhole) {
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10cm\" height=\"5cm\">" + shapes, false},
         {"a size no float holds",
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e70\" height=\"1e70\">" + shapes, false},
+        {"a size too small for a float",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9\" height=\"1e-60\">" + shapes, false},
+        {"a viewBox too small for its scale",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e30\" height=\"1e30\" viewBox=\"0 0 1e-30 1e-30\">" +
+             shapes,
+         false},
         {"a size missing", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 192 108\">" + shapes,
          false},
         {"its own aspect ratio rule",
@@ -165,6 +171,14 @@ TEST(SvgBandsTest, WhatABandWouldChangeOrTooSmallAPictureIsMadeWhole) {
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"192\" height=\"108\" viewBox=\"0 0 100 100\">" +
              shapes,
          false},
+        {"a root tag that is not all attributes",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" ' width=\"192\" height=\"108\">" + shapes, false},
+        {"a size with a NUL in it",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"192\" height=\"108" + std::string(1, '\0') + "'\">" +
+             shapes,
+         false},
+        {"a size given twice",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"192\" height=\"108\" width=\"50\">" + shapes, false},
         {"an svg inside",
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"192\" height=\"108\"><svg width=\"50\"/>" +
              shapes,
