@@ -115,6 +115,11 @@ TextureCache::~TextureCache() {
     Clear();
 }
 
+int TextureCache::workerStarts() {
+    std::lock_guard lock(queueMutex_);
+    return workerStarts_;
+}
+
 void TextureCache::StopWorkers() {
     {
         std::lock_guard lock(queueMutex_);
@@ -219,6 +224,7 @@ void TextureCache::WorkerLoop() {
             lock.lock();
             continue;
         }
+        ++workerStarts_;
         Make(*task, lock, true, 1);
         done_.notify_all();
     }

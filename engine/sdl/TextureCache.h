@@ -123,6 +123,9 @@ class TextureCache {
     // How many SVG rasterisations were made, previews aside (tests check that
     // steady drawing makes none).
     int rasterCount() const { return rasterCount_; }
+    // How many rasters worker threads have started (tests check that none
+    // starts once the workers are told to stop).
+    int workerStarts();
     // How many of them the caller's thread made itself, because none was
     // started ahead: each is a wait on the main thread.
     int rasterNotAheadCount() const { return rasterNotAhead_; }
@@ -217,6 +220,7 @@ class TextureCache {
     uint64_t frame_ = 0;
     size_t bytes_ = 0;
     int rasterCount_ = 0, rasterNotAhead_ = 0;
+    int workerStarts_ = 0;  // guarded by the queue's mutex
     int standInsThisFrame_ = 0, standInCount_ = 0, previewCount_ = 0;
     // The rasters this frame drew stood in for, by the one wanted.
     std::map<std::tuple<std::string, int>, std::tuple<std::string, int>> standInFor_;

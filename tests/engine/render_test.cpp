@@ -1155,12 +1155,17 @@ TEST_F(RenderTest, OnceTheWorldIsClosingNoQueuedRasterStartsOnAWorkerYetEveryPic
     auto width = [](int i) { return float(300 + 40 * i); };
     for (int i = 0; i < kAsked; ++i) cache.Prefetch(slow, width(i), width(i));
     presenter->Closing();
+    // How many workers had started by then depends on the machine; from now
+    // on none may start one.
+    const int startedBeforeClosing = cache.workerStarts();
+    EXPECT_LE(startedBeforeClosing, kAsked);
     // While this thread makes three of the queued ones, workers that went on
-    // would finish about three each.
+    // would start about three more each.
     for (int i = kAsked; i-- > kAsked - 3;) ASSERT_TRUE(cache.Get(slow, width(i), width(i)));
+    EXPECT_EQ(cache.workerStarts(), startedBeforeClosing) << "no raster starts on a worker after closing";
     int madeAhead = 0;
     for (int i = 0; i < kAsked - 3; ++i) madeAhead += cache.KnownOpaque(slow, width(i), width(i)).has_value();
-    EXPECT_LE(madeAhead, workers) << "only those under way when it closed are made ahead";
+    EXPECT_LE(madeAhead, startedBeforeClosing) << "only those under way when it closed are made ahead";
 
     // Every picture still drawn at its size: those asked for ahead, and one that was not.
     for (int i = 0; i <= kAsked; ++i) {
@@ -1170,9 +1175,15 @@ TEST_F(RenderTest, OnceTheWorldIsClosingNoQueuedRasterStartsOnAWorkerYetEveryPic
         EXPECT_GE(e->width, int(w));
         EXPECT_LE(e->width, int(w) * 17 / 16 + 1);
     }
+    EXPECT_EQ(cache.workerStarts(), startedBeforeClosing);
     EXPECT_EQ(cache.rasterNotAheadCount(), 1);
+    // Nothing made on this thread after closing is kept: only a raster a
+    // worker had finished before it could have been.
     std::error_code ec;
-    EXPECT_TRUE(fs::is_empty(dir / "rasters", ec) || !fs::exists(dir / "rasters")) << "nothing kept";
+    int kept = 0;
+    if (fs::exists(dir / "rasters", ec))
+        for (const auto& f : fs::directory_iterator(dir / "rasters", ec)) kept += f.is_regular_file();
+    EXPECT_LE(kept, startedBeforeClosing) << "nothing made after closing is kept";
     // The World goes with rasters still under way and none queued for a worker.
 }
 
