@@ -243,7 +243,14 @@ void StartRows(const Settings& s) {
             // To the first frame drawn (what the player waits for), and to the
             // exit after it (the same plus closing down: the figure this table
             // gave before it read when the frame was drawn).
-            std::vector<double> game, bare, ratio, gameExit, bareExit, ratioExit;
+            struct Pairs {
+                std::vector<double> game, bare, ratio;
+                void Add(double g, double b) { game.push_back(g), bare.push_back(b), ratio.push_back(g / b); }
+                Row ToRow(std::string what, const char* goal) const {
+                    return {std::move(what), Fmt("%.0f ms", Median(game)), Fmt("%.0f ms", Median(bare)),
+                            Fmt("%.2f×", Median(ratio)), goal};
+                }
+            } toFrame, toExit;
             std::string renderer;
             for (int i = 0; i < s.startPairs; ++i) {
                 Spawned a = launch(i);
@@ -255,26 +262,17 @@ void StartRows(const Settings& s) {
                 const double bareAt = std::atof(Field(z.out, "first_frame_ms").c_str()) - z.startedAtMs;
                 if (gameAt <= 0 || bareAt <= 0) continue;  // no first frame reported
                 renderer = Field(z.out, "renderer");
-                game.push_back(gameAt);
-                bare.push_back(bareAt);
-                ratio.push_back(gameAt / bareAt);
-                gameExit.push_back(a.wallSeconds * 1000);
-                bareExit.push_back(z.wallSeconds * 1000);
-                ratioExit.push_back(a.wallSeconds / z.wallSeconds);
+                toFrame.Add(gameAt, bareAt);
+                toExit.Add(a.wallSeconds * 1000, z.wallSeconds * 1000);
             }
             const std::string launchName = later ? "later launch" : "first launch";
-            std::string what =
-                std::string("start to first frame, ") + c.name + " (" + renderer + ", " + launchName + ")";
-            if (game.empty()) {
-                rows.push_back({what, "failed", "", "", "≤3×"});
+            const std::string which = std::string(c.name) + " (" + renderer + ", " + launchName + ")";
+            if (toFrame.game.empty()) {
+                rows.push_back({"start to first frame, " + which, "failed", "", "", "≤3×"});
                 continue;
             }
-            rows.push_back({what, Fmt("%.0f ms", Median(game)), Fmt("%.0f ms", Median(bare)),
-                            Fmt("%.2f×", Median(ratio)), "≤3×"});
-            rows.push_back(
-                {std::string("start to exit after it, ") + c.name + " (" + renderer + ", " + launchName + ")",
-                 Fmt("%.0f ms", Median(gameExit)), Fmt("%.0f ms", Median(bareExit)),
-                 Fmt("%.2f×", Median(ratioExit)), "—"});
+            rows.push_back(toFrame.ToRow("start to first frame, " + which, "≤3×"));
+            rows.push_back(toExit.ToRow("start to exit after it, " + which, "—"));
         }
 }
 

@@ -13,10 +13,6 @@ namespace {
 using eng::svgbands_detail::BandDocument;
 using eng::svgbands_detail::ReadRoot;
 using eng::svgbands_detail::Root;
-
-bool Finite(float v) {
-    return std::isfinite(v);
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!(root.tagBegin < root.tagEnd && root.tagEnd < text.size()) ||
         text.compare(root.tagBegin, 4, "<svg") != 0)
         fuzz::Fail("the root tag is not where the reader says");
-    if (!(root.width > 0 && root.height > 0 && root.vw > 0 && root.vh > 0) || !Finite(root.vx) ||
-        !Finite(root.vy) || !Finite(root.width) || !Finite(root.height) || !Finite(root.vw) ||
-        !Finite(root.vh))
+    if (!(root.width > 0 && root.height > 0 && root.vw > 0 && root.vh > 0) || !std::isfinite(root.vx) ||
+        !std::isfinite(root.vy) || !std::isfinite(root.width) || !std::isfinite(root.height) || !std::isfinite(root.vw) ||
+        !std::isfinite(root.vh))
         fuzz::Fail("a bandable root with a size or viewBox that is not one");
     // A middle strip of the picture drawn 1000 pixels wide.
     const float scale = 1000.0f / root.width;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -323,13 +322,8 @@ SDL_Surface* RasteriseSvgText(const std::string& text, int rasterW, int threads,
         if (r1 <= r0) continue;
         Uint8* to = static_cast<Uint8*>(out->pixels) + std::ptrdiff_t(r0) * out->pitch;
         SDL_LockSurface(s);
-        if (s->format->format == layout) {
-            for (int y = 0; y < r1 - r0; ++y)
-                std::memcpy(to + std::ptrdiff_t(y) * out->pitch,
-                            static_cast<const Uint8*>(s->pixels) + std::ptrdiff_t(y) * s->pitch,
-                            size_t(w) * 4);
-        } else if (SDL_ConvertPixels(w, r1 - r0, s->format->format, s->pixels, s->pitch, layout, to,
-                                     out->pitch) != 0) {
+        // A plain copy of the rows when the layouts are the same.
+        if (SDL_ConvertPixels(w, r1 - r0, s->format->format, s->pixels, s->pitch, layout, to, out->pitch) != 0) {
             SDL_UnlockSurface(s);
             SDL_FreeSurface(out);
             out = nullptr;

@@ -246,18 +246,11 @@ void TextureCache::Make(Task& task, std::unique_lock<std::mutex>& lock, bool kee
 void TextureCache::Enqueue(std::shared_ptr<Task> task) {
     {
         std::lock_guard lock(queueMutex_);
-        if (stopping_) {
-            // No worker takes it: a raster waits for a Get to make it, and
-            // nothing is kept any more.
-            if (task->toKeep)
-                SDL_FreeSurface(task->toKeep);
-            else
-                queue_.push_back(std::move(task));
-            return;
-        }
         queue_.push_back(std::move(task));
-        // Workers start with the first task queued.
-        while (int(workers_.size()) < WorkerCount()) workers_.emplace_back([this] { WorkerLoop(); });
+        // Workers start with the first task queued; once they are told to stop
+        // none starts, and a Get makes what is queued (KeepLater queues nothing then).
+        if (!stopping_)
+            while (int(workers_.size()) < WorkerCount()) workers_.emplace_back([this] { WorkerLoop(); });
     }
     queued_.notify_one();
 }
