@@ -51,6 +51,53 @@ bool IsOpaque(SDL_Surface* s) {
     return opaque;
 }
 
+// The position of a one-byte channel mask, or -1.
+int ChannelShift(Uint32 mask) {
+    for (int shift = 0; shift < 32; shift += 8)
+        if (mask == Uint32(0xFF) << shift) return shift;
+    return -1;
+}
+
+}  // namespace
+
+SDL_Surface* InLayout(SDL_Surface* s, uint32_t format) {
+    if (!s || format == SDL_PIXELFORMAT_UNKNOWN || s->format->format == format) return s;
+    const SDL_PixelFormat* f = s->format;
+    int bpp = 0;
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    const bool swapOnly = f->BytesPerPixel == 4 && !(s->flags & (SDL_PREALLOC | SDL_RLEACCEL)) &&
+                          SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a) && bpp == 32 &&
+                          r == f->Bmask && b == f->Rmask && g == f->Gmask && a == f->Amask &&
+                          ChannelShift(r) >= 0 && ChannelShift(b) >= 0;
+    SDL_Surface* out = nullptr;
+    if (swapOnly) out = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32, s->pitch, format);
+    if (!out) {
+        // Any other change of layout: a converted copy (none: it stays as it
+        // is, and its texture converts it).
+        out = SDL_ConvertSurfaceFormat(s, format, 0);
+        if (!out) return s;
+        SDL_FreeSurface(s);
+        return out;
+    }
+    // Red and blue trade places in each pixel, on the same bytes.
+    const int rs = ChannelShift(f->Rmask), bs = ChannelShift(f->Bmask);
+    const Uint32 keep = ~(f->Rmask | f->Bmask);
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + std::ptrdiff_t(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 p = row[x];
+            row[x] = (p & keep) | (((p >> rs) & 0xFF) << bs) | (((p >> bs) & 0xFF) << rs);
+        }
+    }
+    // The pixels now belong to the new surface, freed as they were allocated.
+    out->flags = (out->flags & ~Uint32(SDL_PREALLOC)) | (s->flags & SDL_SIMD_ALIGNED);
+    s->flags |= SDL_PREALLOC;
+    SDL_FreeSurface(s);
+    return out;
+}
+
+namespace {
+
 bool EndsWithSvg(const std::string& path) {
     if (path.size() < 4) return false;
     std::string ext = path.substr(path.size() - 4);
@@ -178,12 +225,7 @@ TextureCache::Raster TextureCache::RasteriseSvg(RasterStore* store, const std::s
             s = RasteriseSvgText(text, rasterW, threads, format);
         }
     }
-    if (s && format != SDL_PIXELFORMAT_UNKNOWN && s->format->format != format) {
-        if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, format, 0)) {
-            SDL_FreeSurface(s);
-            s = c;
-        }
-    }
+    s = InLayout(s, format);
     return {s, s && IsOpaque(s), fromStore};
 }
 

@@ -31,6 +31,13 @@ namespace eng {
 
 class Log;
 
+// `s` in the pixel layout `format` (unknown: as it is), taking it: when the
+// two differ only in where red and blue sit (the SVG rasteriser's RGBA and
+// the software renderer's ARGB), the bytes are swapped in place, so no second
+// copy of a large raster is made; any other change converts a copy and frees
+// `s` (when that fails, `s` comes back as it was).
+SDL_Surface* InLayout(SDL_Surface* s, uint32_t format);
+
 class TextureCache {
   public:
     TextureCache(SDL_Renderer* renderer, Log& log);

@@ -3,11 +3,13 @@
 // Documents a band would change (lengths against the viewport, another way of
 // placing the picture) are made whole.
 #include "engine/sdl/SvgBands.h"
+#include "engine/sdl/TextureCache.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -219,6 +221,56 @@ TEST(SvgBandsTest, TextThatIsNoPictureGivesNothingAndNoCrash) {
         }
         SDL_FreeSurface(s);
     }
+}
+
+// A raster put in the texture's layout has the pixels SDL's own conversion
+// gives. Where only red and blue trade places it keeps its pixel memory (no
+// second copy of a large raster); one whose pixels it does not own is copied,
+// and those pixels are left as they were.
+TEST(RasterLayoutTest, ARasterInTheTexturesLayoutHasSDLsConvertedPixels) {
+    const std::string text = Stripes("width=\"192\" height=\"108\"", 0, 0, 108);
+    struct Case {
+        const char* what;
+        Uint32 from, to;
+        bool inPlace;
+    } cases[] = {
+        {"the rasteriser's RGBA to ARGB", SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_ARGB8888, true},
+        {"ARGB back to RGBA", SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA32, true},
+        {"RGBA bytes to RGBA8888 words (alpha moves too)", SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_RGBA8888,
+         false},
+        {"RGBA to 3 bytes a pixel", SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_RGB24, false},
+        {"already in that layout", SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_RGBA32, true},
+    };
+    Surface made(WholeRaster(text, 480));
+    ASSERT_TRUE(made.s);
+    for (const Case& c : cases) {
+        Surface from(SDL_ConvertSurfaceFormat(made.s, c.from, 0));
+        Surface expected(SDL_ConvertSurfaceFormat(from.s, c.to, 0));
+        ASSERT_TRUE(from.s && expected.s) << c.what;
+        SDL_Surface* given = SDL_ConvertSurfaceFormat(from.s, c.from, 0);
+        const void* pixels = given->pixels;
+        Surface out(eng::InLayout(given, c.to));
+        ASSERT_TRUE(out.s) << c.what;
+        EXPECT_EQ(out.s->format->format, c.to) << c.what;
+        EXPECT_EQ(out.s->pixels == pixels, c.inPlace) << c.what;
+        ASSERT_EQ(out.s->pitch, expected.s->pitch) << c.what;
+        EXPECT_EQ(std::memcmp(out.s->pixels, expected.s->pixels, size_t(out.s->pitch) * size_t(out.s->h)), 0)
+            << c.what;
+    }
+    // Pixels it does not own (a surface over the caller's memory) are not
+    // swapped under the caller: a converted copy comes back.
+    Surface rgba(SDL_ConvertSurfaceFormat(made.s, SDL_PIXELFORMAT_RGBA32, 0));
+    std::vector<Uint8> mine(
+        static_cast<const Uint8*>(rgba.s->pixels),
+        static_cast<const Uint8*>(rgba.s->pixels) + size_t(rgba.s->pitch) * size_t(rgba.s->h));
+    const std::vector<Uint8> before = mine;
+    SDL_Surface* over = SDL_CreateRGBSurfaceWithFormatFrom(mine.data(), rgba.s->w, rgba.s->h, 32,
+                                                           rgba.s->pitch, SDL_PIXELFORMAT_RGBA32);
+    Surface copied(eng::InLayout(over, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_TRUE(copied.s);
+    EXPECT_NE(copied.s->pixels, static_cast<void*>(mine.data()));
+    EXPECT_EQ(copied.s->format->format, Uint32(SDL_PIXELFORMAT_ARGB8888));
+    EXPECT_TRUE(mine == before);
 }
 
 }  // namespace
