@@ -63,12 +63,12 @@ int ChannelShift(Uint32 mask) {
 SDL_Surface* InLayout(SDL_Surface* s, uint32_t format) {
     if (!s || format == SDL_PIXELFORMAT_UNKNOWN || s->format->format == format) return s;
     const SDL_PixelFormat* f = s->format;
+    const int rs = ChannelShift(f->Rmask), bs = ChannelShift(f->Bmask);
     int bpp = 0;
     Uint32 r = 0, g = 0, b = 0, a = 0;
-    const bool swapOnly = f->BytesPerPixel == 4 && !(s->flags & (SDL_PREALLOC | SDL_RLEACCEL)) &&
-                          SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a) && bpp == 32 &&
-                          r == f->Bmask && b == f->Rmask && g == f->Gmask && a == f->Amask &&
-                          ChannelShift(r) >= 0 && ChannelShift(b) >= 0;
+    const bool swapOnly = f->BytesPerPixel == 4 && !(s->flags & (SDL_PREALLOC | SDL_RLEACCEL)) && rs >= 0 &&
+                          bs >= 0 && SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a) && bpp == 32 &&
+                          r == f->Bmask && b == f->Rmask && g == f->Gmask && a == f->Amask;
     SDL_Surface* out = nullptr;
     if (swapOnly) out = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32, s->pitch, format);
     if (!out) {
@@ -80,7 +80,6 @@ SDL_Surface* InLayout(SDL_Surface* s, uint32_t format) {
         return out;
     }
     // Red and blue trade places in each pixel, on the same bytes.
-    const int rs = ChannelShift(f->Rmask), bs = ChannelShift(f->Bmask);
     const Uint32 keep = ~(f->Rmask | f->Bmask);
     for (int y = 0; y < s->h; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + std::ptrdiff_t(y) * s->pitch);

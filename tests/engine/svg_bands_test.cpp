@@ -247,7 +247,7 @@ TEST(RasterLayoutTest, ARasterInTheTexturesLayoutHasSDLsConvertedPixels) {
         Surface from(SDL_ConvertSurfaceFormat(made.s, c.from, 0));
         Surface expected(SDL_ConvertSurfaceFormat(from.s, c.to, 0));
         ASSERT_TRUE(from.s && expected.s) << c.what;
-        SDL_Surface* given = SDL_ConvertSurfaceFormat(from.s, c.from, 0);
+        SDL_Surface* given = SDL_DuplicateSurface(from.s);
         const void* pixels = given->pixels;
         Surface out(eng::InLayout(given, c.to));
         ASSERT_TRUE(out.s) << c.what;
