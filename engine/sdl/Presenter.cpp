@@ -102,6 +102,11 @@ bool Presenter::Open(std::string& error) {
     if (options_.headless) {
         // Headless always means offscreen: it is the driver with GL renderers.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        // A software renderer draws into the window's own pixels. Left to
+        // itself, SDL hands an offscreen window those through a hidden GL
+        // renderer, which would load Mesa (about 75 MB) and upload every
+        // frame to a texture no one sees.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     // Touches come as finger events and the mouse as mouse events; neither is
