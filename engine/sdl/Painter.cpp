@@ -148,6 +148,16 @@ bool Painter::DrawPicture(const Picture& picture, Rect rect, Color tint, float r
     op.src[1] = int(std::lround(src.y * ky));
     op.src[2] = std::max(1, std::min(int(std::lround(src.w * kx)), e->width - op.src[0]));
     op.src[3] = std::max(1, std::min(int(std::lround(src.h * ky)), e->height - op.src[1]));
+    // A copy within a hair of the raster's own size (float error in placing
+    // it) is made exactly that size, so it is drawn pixel for pixel: the
+    // software renderer then blits it unscaled, and clips it at the target's
+    // edge itself instead of scaling the whole raster into a temporary first.
+    auto snap = [](float& drawn, int raster) {
+        if (std::abs(drawn - float(raster)) <= float(raster) * TextureCache::kOwnSizeTolerance)
+            drawn = float(raster);
+    };
+    snap(dst.w, op.src[2]);
+    snap(dst.h, op.src[3]);
     op.dst[0] = dst.x;
     op.dst[1] = dst.y;
     op.dst[2] = dst.w;

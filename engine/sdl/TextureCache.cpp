@@ -236,6 +236,12 @@ int TextureCache::RasterWidth(const Info& info, float drawnW, float drawnH) cons
     if (!info.svg) return 0;
     // One uniform raster scale that is sharp along both axes of the drawn box.
     float k = std::max({drawnW / info.natural.x, drawnH / info.natural.y, 1e-3f});
+    // Drawn at its own size (a still picture on the 1920 × 1080 target, give
+    // or take float error): rasterised at exactly that, so it is copied pixel
+    // for pixel rather than shrunk from the next step up.
+    if (std::abs(k - 1) <= kOwnSizeTolerance &&
+        std::max(info.natural.x, info.natural.y) <= float(maxTexture_))
+        return std::max(1, int(std::lround(info.natural.x)));
     float longest = std::max(info.natural.x, info.natural.y) * k;
     if (longest > float(maxTexture_)) k *= float(maxTexture_) / longest;
     return std::clamp(QuantiseRasterSize(info.natural.x * k), 1, maxTexture_);

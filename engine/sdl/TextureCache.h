@@ -142,8 +142,10 @@ class TextureCache {
     const std::string* Describe(const SDL_Texture* texture, int* width, int* height) const;
 
     // The raster width an SVG drawn `w` pixels wide is made at: w rounded up
-    // to one of 16 steps per octave (at most 1/16 larger).
+    // to one of 16 steps per octave (at most 1/16 larger). A picture drawn at
+    // its own size, within this fraction of it, is made at that size instead.
     static int QuantiseRasterSize(float w);
+    static constexpr float kOwnSizeTolerance = 1e-4f;
 
   private:
     struct Info {

@@ -5,6 +5,8 @@
 // units, and window events reach the World.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -881,6 +883,56 @@ TEST_F(RenderTest, OneRasterDrawnScaledAndPixelForPixelInAFrameIsFilteredWhereSc
     EXPECT_GT(greys(960 - 300 - 49, 98), 20) << "the shrunk copy is filtered";
     EXPECT_EQ(greys(960 + 300 - 50, 100), 0) << "the pixel-for-pixel copy is exact";
     SDL_ResetHint(SDL_HINT_RENDER_BATCHING);
+}
+
+TEST_F(RenderTest, APictureDrawnAtItsOwnSizeIsRasterisedAtItAndCopiedPixelForPixel) {
+    // Stripes one pixel wide, 150 pixels across: not one of the raster steps
+    // (144, 152), so only a raster of its own size copies them exactly. A
+    // picture placed a float's hair off its size is drawn at its size too; one
+    // drawn a pixel smaller is made at the next step and shrunk (greys). The
+    // last case reaches past the target's left edge, as scenery does.
+    std::string stripes =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='150' height='40'>"
+        "<rect width='150' height='40' fill='#fff'/>";
+    for (int x = 0; x < 150; x += 2) stripes += "<rect x='" + std::to_string(x) + "' width='1' height='40'/>";
+    Write(dir / "assets/art/stripes.svg", stripes + "</svg>");
+    struct Case {
+        const char* what;
+        float cx, cy, w, h;
+        int raster;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"at its own size", -600, 300, 150, 40, 150, true},
+        {"a float's hair larger", -300, 300, 150.00002f, 40.000004f, 150, true},
+        {"a float's hair smaller", 0, 300, 149.99998f, 39.999996f, 150, true},
+        {"a pixel smaller", 300, 300, 149, 149.0f * 40 / 150, 152, false},
+        {"at its own size, past the left edge", -960, 0, 150, 40, 150, true},
+    };
+    Open();
+    Background({1, 1, 1, 1});
+    for (const Case& c : cases)
+        UiObject(c.what, c.cx, c.cy, c.w, c.h)->Add<Image>()->picture.file = "art/stripes.svg";
+    Frames(1);
+    const Frame f = Read();
+    const auto drawn = presenter->painter().DescribeLastFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float left = 960 + c.cx - c.w / 2;
+        auto item = std::find_if(drawn.begin(), drawn.end(), [&](const Painter::DrawnItem& d) {
+            return d.kind == Painter::DrawnItem::Kind::Picture && std::abs(d.dst[0] - left) < 0.5f;
+        });
+        ASSERT_NE(item, drawn.end());
+        EXPECT_EQ(item->texW, c.raster);
+        EXPECT_EQ(item->dst[2] == float(item->src[2]), c.exact) << item->dst[2] << " for " << item->src[2];
+        int greys = 0;
+        for (int x = std::max(0, int(std::ceil(left))); x < int(left + c.w); ++x)
+            if (const int r = f.At(x, int(540 - c.cy)).r; r > 40 && r < 215) ++greys;
+        if (c.exact)
+            EXPECT_EQ(greys, 0) << "copied pixel for pixel";
+        else
+            EXPECT_GT(greys, 20) << "shrunk and filtered";
+    }
 }
 
 TEST_F(RenderTest, AHiddenPictureMarkedToBePreparedIsMadeAheadSoShowingItWaitsForNothing) {
