@@ -54,12 +54,7 @@ struct Video {
 
 // The game's choice of renderer, written out again with nothing of the game's.
 Video Open(bool headless, bool vsync) {
-    if (headless) {
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-        // As the game does: a software renderer's frames stay in the window's
-        // pixels, with no hidden GL renderer to show them.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
+    if (headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         std::exit(1);

@@ -46,6 +46,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -58,6 +59,11 @@
 #include "game/system/LoadManager.h"
 
 namespace {
+
+// The hint that keeps an offscreen software renderer's frames in the window's
+// own pixels, rather than showing them through a hidden GL renderer (which
+// SDL makes unless told not to, and the game tells it not to).
+const std::pair<std::string, std::string> kNoGlPresenter{"SDL_FRAMEBUFFER_ACCELERATION", "0"};
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
@@ -250,7 +256,11 @@ void StartRows(const Settings& s) {
                     return {std::move(what), Fmt("%.0f ms", Median(game)), Fmt("%.0f ms", Median(bare)),
                             Fmt("%.2f×", Median(ratio)), goal};
                 }
-            } toFrame, toExit;
+            } toFrame, toExit, toFrameInPixels;
+            // Offscreen, SDL shows a software renderer's frames through a hidden
+            // GL renderer unless told not to, and the game tells it not to: the
+            // bare window is timed as SDL sets it up, and also told the same.
+            const bool inPixels = c.headless && c.renderer && std::string(c.renderer) == "software";
             std::string renderer;
             for (int i = 0; i < s.startPairs; ++i) {
                 Spawned a = launch(i);
@@ -264,6 +274,13 @@ void StartRows(const Settings& s) {
                 renderer = Field(z.out, "renderer");
                 toFrame.Add(gameAt, bareAt);
                 toExit.Add(a.wallSeconds * 1000, z.wallSeconds * 1000);
+                if (inPixels) {
+                    auto envInPixels = env;
+                    envInPixels[kNoGlPresenter.first] = kNoGlPresenter.second;
+                    Spawned p = Spawn(b, envInPixels, s.scratch);
+                    const double pixelsAt = std::atof(Field(p.out, "first_frame_ms").c_str()) - p.startedAtMs;
+                    if (p.ok && pixelsAt > 0) toFrameInPixels.Add(gameAt, pixelsAt);
+                }
             }
             const std::string launchName = later ? "later launch" : "first launch";
             const std::string which = std::string(c.name) + " (" + renderer + ", " + launchName + ")";
@@ -273,6 +290,9 @@ void StartRows(const Settings& s) {
             }
             rows.push_back(toFrame.ToRow("start to first frame, " + which, "≤3×"));
             rows.push_back(toExit.ToRow("start to exit after it, " + which, "—"));
+            if (!toFrameInPixels.game.empty())
+                rows.push_back(toFrameInPixels.ToRow(
+                    "start to first frame, " + which + ", bare SDL without its hidden GL renderer", ""));
         }
 }
 
@@ -546,6 +566,17 @@ void MemoryRows(const Settings& s) {
             {std::string("peak memory, playthrough (the game binary, offscreen, ") + renderer + ")",
              Fmt("%.1f MB", peak) + (ok ? "" : " (a script failed)"), Fmt("%.1f MB", b.peakMb),
              Ratio(peak, b.peakMb), "≤1.5×"});
+        // As for the start: the bare window also without the hidden GL
+        // renderer the game does without.
+        if (std::string(renderer) == "software") {
+            auto envInPixels = env;
+            envInPixels[kNoGlPresenter.first] = kNoGlPresenter.second;
+            Spawned p = Spawn({JX_BARE_BINARY, "window", "--headless"}, envInPixels, s.scratch);
+            if (p.ok)
+                rows.push_back({std::string("peak memory, playthrough (") + renderer +
+                                    "), bare SDL without its hidden GL renderer",
+                                Fmt("%.1f MB", peak), Fmt("%.1f MB", p.peakMb), Ratio(peak, p.peakMb), ""});
+        }
         // The same peak against what SDL alone needs to show the game's
         // busiest frames: the cost of the game beyond its pictures.
         if (bareDrawPeakMb.count(renderer))
