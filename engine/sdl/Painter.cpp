@@ -158,6 +158,10 @@ bool Painter::DrawPicture(const Picture& picture, Rect rect, Color tint, float r
     };
     snap(dst.w, op.src[2]);
     snap(dst.h, op.src[3]);
+    // Likewise a place a hair off a whole pixel (a picture at the camera's
+    // origin, say), so such a copy is also sampled nearest.
+    for (float* at : {&dst.x, &dst.y})
+        if (const float whole = std::round(*at); std::abs(*at - whole) <= 1e-3f) *at = whole;
     op.dst[0] = dst.x;
     op.dst[1] = dst.y;
     op.dst[2] = dst.w;

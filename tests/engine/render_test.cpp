@@ -889,8 +889,9 @@ TEST_F(RenderTest, APictureDrawnAtItsOwnSizeIsRasterisedAtItAndCopiedPixelForPix
     // Stripes one pixel wide, 150 pixels across: not one of the raster steps
     // (144, 152), so only a raster of its own size copies them exactly. A
     // picture placed a float's hair off its size is drawn at its size too; one
-    // drawn a pixel smaller is made at the next step and shrunk (greys). The
-    // last case reaches past the target's left edge, as scenery does.
+    // drawn a pixel smaller is made at the next step and shrunk (greys); one
+    // placed a hair off a whole pixel is placed on it. The last case reaches
+    // past the target's left edge, as scenery does.
     std::string stripes =
         "<svg xmlns='http://www.w3.org/2000/svg' width='150' height='40'>"
         "<rect width='150' height='40' fill='#fff'/>";
@@ -906,6 +907,7 @@ TEST_F(RenderTest, APictureDrawnAtItsOwnSizeIsRasterisedAtItAndCopiedPixelForPix
         {"at its own size", -600, 300, 150, 40, 150, true},
         {"a float's hair larger", -300, 300, 150.00002f, 40.000004f, 150, true},
         {"a float's hair smaller", 0, 300, 149.99998f, 39.999996f, 150, true},
+        {"a float's hair off a whole pixel", 300.0001f, -300, 150, 40, 150, true},
         {"a pixel smaller", 300, 300, 149, 149.0f * 40 / 150, 152, false},
         {"at its own size, past the left edge", -960, 0, 150, 40, 150, true},
     };
@@ -925,6 +927,9 @@ TEST_F(RenderTest, APictureDrawnAtItsOwnSizeIsRasterisedAtItAndCopiedPixelForPix
         ASSERT_NE(item, drawn.end());
         EXPECT_EQ(item->texW, c.raster);
         EXPECT_EQ(item->dst[2] == float(item->src[2]), c.exact) << item->dst[2] << " for " << item->src[2];
+        if (c.exact) {
+            EXPECT_EQ(item->dst[0], std::round(item->dst[0])) << "on a whole pixel";
+        }
         int greys = 0;
         for (int x = std::max(0, int(std::ceil(left))); x < int(left + c.w); ++x)
             if (const int r = f.At(x, int(540 - c.cy)).r; r > 40 && r < 215) ++greys;
