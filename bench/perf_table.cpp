@@ -46,7 +46,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -60,10 +59,13 @@
 
 namespace {
 
-// The hint that keeps an offscreen software renderer's frames in the window's
-// own pixels, rather than showing them through a hidden GL renderer (which
-// SDL makes unless told not to, and the game tells it not to).
-const std::pair<std::string, std::string> kNoGlPresenter{"SDL_FRAMEBUFFER_ACCELERATION", "0"};
+// `env` with the hint that keeps an offscreen software renderer's frames in
+// the window's own pixels, rather than showing them through a hidden GL
+// renderer (which SDL makes unless told not to, and the game tells it not to).
+std::map<std::string, std::string> WithoutGlPresenter(std::map<std::string, std::string> env) {
+    env["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
+    return env;
+}
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
@@ -275,9 +277,7 @@ void StartRows(const Settings& s) {
                 toFrame.Add(gameAt, bareAt);
                 toExit.Add(a.wallSeconds * 1000, z.wallSeconds * 1000);
                 if (inPixels) {
-                    auto envInPixels = env;
-                    envInPixels[kNoGlPresenter.first] = kNoGlPresenter.second;
-                    Spawned p = Spawn(b, envInPixels, s.scratch);
+                    Spawned p = Spawn(b, WithoutGlPresenter(env), s.scratch);
                     const double pixelsAt = std::atof(Field(p.out, "first_frame_ms").c_str()) - p.startedAtMs;
                     if (p.ok && pixelsAt > 0) toFrameInPixels.Add(gameAt, pixelsAt);
                 }
@@ -569,9 +569,7 @@ void MemoryRows(const Settings& s) {
         // As for the start: the bare window also without the hidden GL
         // renderer the game does without.
         if (std::string(renderer) == "software") {
-            auto envInPixels = env;
-            envInPixels[kNoGlPresenter.first] = kNoGlPresenter.second;
-            Spawned p = Spawn({JX_BARE_BINARY, "window", "--headless"}, envInPixels, s.scratch);
+            Spawned p = Spawn({JX_BARE_BINARY, "window", "--headless"}, WithoutGlPresenter(env), s.scratch);
             if (p.ok)
                 rows.push_back({std::string("peak memory, playthrough (") + renderer +
                                     "), bare SDL without its hidden GL renderer",

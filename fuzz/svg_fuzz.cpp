@@ -2,8 +2,10 @@
 // (engine/sdl/SvgBands.h): the input is the document. Whatever it holds, the
 // reader must not fail, and a document it finds fit to band must give bands
 // whose roots read back with exactly the size and viewBox given them.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "engine/sdl/SvgBands.h"
@@ -22,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!(root.tagBegin < root.tagEnd && root.tagEnd < text.size()) ||
         text.compare(root.tagBegin, 4, "<svg") != 0)
         fuzz::Fail("the root tag is not where the reader says");
-    if (!(root.width > 0 && root.height > 0 && root.vw > 0 && root.vh > 0) || !std::isfinite(root.vx) ||
-        !std::isfinite(root.vy) || !std::isfinite(root.width) || !std::isfinite(root.height) || !std::isfinite(root.vw) ||
-        !std::isfinite(root.vh))
+    const float sizes[] = {root.vx, root.vy, root.width, root.height, root.vw, root.vh};
+    if (!(root.width > 0 && root.height > 0 && root.vw > 0 && root.vh > 0) ||
+        !std::all_of(std::begin(sizes), std::end(sizes), [](float v) { return std::isfinite(v); }))
         fuzz::Fail("a bandable root with a size or viewBox that is not one");
     // A middle strip of the picture drawn 1000 pixels wide.
     const float scale = 1000.0f / root.width;

@@ -45,8 +45,8 @@ struct Attr {
 };
 
 bool IsNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' ||
-           c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == ':' || c == '-' || c == '.';
 }
 
 // A start tag read strictly, from its '<': the element's name, then
@@ -56,7 +56,7 @@ bool IsNameChar(char c) {
 // might read another way.
 struct StartTag {
     std::vector<Attr> attrs;
-    size_t end = 0;  // the index of its '>'
+    size_t end = 0;      // the index of its '>'
     bool empty = false;  // "/>"
 };
 std::optional<StartTag> ReadStartTag(const std::string& t, size_t begin) {
@@ -323,7 +323,8 @@ SDL_Surface* RasteriseSvgText(const std::string& text, int rasterW, int threads,
         Uint8* to = static_cast<Uint8*>(out->pixels) + std::ptrdiff_t(r0) * out->pitch;
         SDL_LockSurface(s);
         // A plain copy of the rows when the layouts are the same.
-        if (SDL_ConvertPixels(w, r1 - r0, s->format->format, s->pixels, s->pitch, layout, to, out->pitch) != 0) {
+        if (SDL_ConvertPixels(w, r1 - r0, s->format->format, s->pixels, s->pitch, layout, to, out->pitch) !=
+            0) {
             SDL_UnlockSurface(s);
             SDL_FreeSurface(out);
             out = nullptr;
